@@ -1,0 +1,9 @@
+# Benchmarks (Google Benchmark); not part of the test suite's pass or fail.
+# Build with -DKELVO_BUILD_BENCHMARKS=ON and run build/kelvo_benchmarks.
+
+file(GLOB KELVO_BENCHMARK_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/benchmarks/*.cpp")
+if(KELVO_BENCHMARK_SOURCES)
+    add_executable(kelvo_benchmarks ${KELVO_BENCHMARK_SOURCES})
+    target_link_libraries(kelvo_benchmarks PRIVATE kelvo_shared_code benchmark::benchmark)
+    kelvo_enable_warnings(kelvo_benchmarks)
+endif()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kelvo
+{
+// The parameter tree of the plug-in, with a lock that serialises whole-state operations
+// (host save and restore, preset load, initialise and save, undo) and the current preset
+// name, kept as the root property "vantrelPresetName" and mirrored for readers on any thread.
+//
+// Lock order: stateLock, then the tree's own lock, then nameLock.
+class PresetState : public juce::AudioProcessorValueTreeState
+{
+public:
+    static constexpr const char* presetNameProperty = "vantrelPresetName";
+    static constexpr const char* defaultPresetName = "INIT";
+
+    PresetState (juce::AudioProcessor& processorToUse, juce::UndoManager* undoManagerToUse,
+                 const juce::Identifier& type, ParameterLayout layout);
+    ~PresetState() override;
+
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name, juce::UndoManager* undo);
+    void refreshPresetName (const juce::ValueTree& tree);
+
+    const juce::Identifier stateType;
+    juce::CriticalSection stateLock;
+
+private:
+    struct NameListener : juce::ValueTree::Listener
+    {
+        explicit NameListener (PresetState& ownerToUse)
+            : owner (ownerToUse)
+        {
+        }
+
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+        void valueTreeRedirected (juce::ValueTree& tree) override;
+
+        PresetState& owner;
+    };
+
+    juce::CriticalSection nameLock;
+    juce::String presetName{ defaultPresetName };
+    NameListener nameListener{ *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetState)
+};
+} // namespace kelvo
