@@ -1,0 +1,90 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// The per-sample arithmetic of the lock section: how the loop line is written while it
+// fades between an ordinary delay and a frozen loop, the ring modulator on its output,
+// and the wet sum that crossfades between the loop line alone and loop plus live delay.
+namespace kelvo::lock
+{
+// Both lines hold the same audio at the moment of locking, so the locked sum is
+// brought down by 3 dB to keep the wet level close to the unlocked one.
+inline constexpr float lockedSumTrim = 0.29289323f;
+
+// Locked loop time in milliseconds for a delay time and a lockTimeOffset in percent.
+inline float lockedLoopMs (float effectiveDelayMs, float offsetPercent) noexcept
+{
+    return std::clamp (effectiveDelayMs * (offsetPercent * 0.01f + 1.0f), 1.0f, 4000.0f);
+}
+
+// Locked loop length in whole samples, kept where a read can never pass the write position.
+inline float lockedLoopSamples (float loopMs, double sampleRate, int bufferLength) noexcept
+{
+    const auto samples = (float) (loopMs * sampleRate / 1000.0);
+    if (samples < 1.0f)
+        return 1.0f;
+    return std::round (std::min ((float) (bufferLength - 2), samples));
+}
+
+// A locked loop may shorten as fast as its ramp allows but lengthens no faster than
+// real time: the material it would stretch over has to have been played first.
+inline float limitGrowth (float loopLength, float& growLimit, int bufferLength) noexcept
+{
+    const auto limited = std::min (growLimit, loopLength);
+    growLimit = std::min (growLimit + 1.0f, (float) (bufferLength - 2));
+    return limited;
+}
+
+// The value written into the loop line: the source feed fades out and the feedback
+// rises to unity as the lock amount goes to 1. The saturation sits inside the loop,
+// so a loud loop is compressed a little more on every pass.
+inline float loopWrite (float feed, float crossedTap, float feedback, float lockAmount,
+                        float saturation) noexcept
+{
+    const auto loopGain = feedback + (1.0f - feedback) * lockAmount;
+    auto v = loopGain * crossedTap;
+
+    if (const auto amount = saturation * lockAmount; amount > 0.0f)
+    {
+        const auto drive = 1.0f + 9.0f * saturation;
+        v += (std::tanh (v * drive) / drive - v) * amount;
+    }
+
+    const auto written = feed * (1.0f - lockAmount) + v;
+    return std::isfinite (written) ? written : 0.0f;
+}
+
+// The sine of the ring oscillator at phase, advancing the phase by one sample of hz.
+// It runs whether or not the loop is locked, so engaging the modulation never clicks
+// the oscillator back to zero.
+inline float nextRingSine (double& phase, double hz, double sampleRate) noexcept
+{
+    constexpr double twoPi = 2.0 * std::numbers::pi;
+    const auto s = (float) std::sin (phase);
+    phase += twoPi * hz / sampleRate;
+    if (phase > twoPi)
+        phase -= twoPi;
+    return s;
+}
+
+// At full depth the loop tap is multiplied by 0.15 + 1.2021 sin: a ring modulation
+// with a little of the unmodulated signal left in.
+inline float ringModulate (float tap, float sine, float depth) noexcept
+{
+    constexpr float carrierGain = 0.85f * std::numbers::sqrt2_v<float>;
+    return tap + depth * (tap * (carrierGain * sine + 0.15f) - tap);
+}
+
+// The ducker acts on the locked loop alone: with the lock off it has no effect.
+inline float duckGain (float duckDepth, float keyLevel, float lockAmount) noexcept
+{
+    return 1.0f - duckDepth * keyLevel * lockAmount;
+}
+
+inline float wetMix (float lockOut, float liveTap, float duck, float lockAmount) noexcept
+{
+    return (duck * lockOut + lockAmount * liveTap) * (1.0f - lockedSumTrim * lockAmount);
+}
+} // namespace kelvo::lock

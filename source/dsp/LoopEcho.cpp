@@ -1,0 +1,154 @@
+#include "dsp/LoopEcho.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelvo
+{
+namespace
+{
+    constexpr double twoPi = 2.0 * std::numbers::pi;
+    constexpr std::array<double, 2> wobbleHz{ 0.073, 0.091 };
+
+    float finiteOrZero (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
+} // namespace
+
+LoopEcho::LoopEcho()
+    : buffers{ std::vector<float> (lineLength, 0.0f), std::vector<float> (lineLength, 0.0f) }
+{
+}
+
+double LoopEcho::lowpassCoefficientFor (double rate) noexcept
+{
+    return 1.0 - std::exp (-twoPi * 6000.0 / rate);
+}
+
+void LoopEcho::reset (bool jitter) noexcept
+{
+    writeIndex = 0;
+    filled = 0;
+    lowpass = { 0.0, 0.0 };
+    fade = 0.0;
+    gatePhase = 0.0;
+    gate = 0.5;
+    lfoPhase = { 0.0, 1.3 };
+    jitterMode = jitter;
+}
+
+void LoopEcho::prepare (double newSampleRate, bool lockOn)
+{
+    const auto rate = std::max (newSampleRate, 1.0);
+
+    if (!lockOn || rate != sampleRate)
+        reset();
+
+    sampleRate = rate;
+    lowpassCoefficient = lowpassCoefficientFor (rate);
+}
+
+void LoopEcho::advanceFade (bool fadingIn, double delay) noexcept
+{
+    if (fadingIn)
+    {
+        const auto fadeSamples =
+            jitterMode ? 3.0 * sampleRate : sampleRate * std::clamp (2.0 * delay / sampleRate, 0.2, 2.0);
+        fade = std::min (1.0, fade + 1.0 / fadeSamples);
+    }
+    else
+    {
+        fade = std::max (0.0, fade - 1.0 / (0.2 * sampleRate));
+    }
+}
+
+void LoopEcho::advanceGate (double delay) noexcept
+{
+    const auto target = gatePhase < 1.0 ? 0.0 : 1.0;
+    const auto maxStep = 1.0 / (0.03 * sampleRate);
+    gate += std::clamp (target - gate, -maxStep, maxStep);
+
+    gatePhase += 1.0 / delay;
+    if (gatePhase >= 2.0)
+        gatePhase -= 2.0;
+}
+
+double LoopEcho::readLine (int side, double delay, double depth) noexcept
+{
+    auto& phase = lfoPhase[(size_t) side];
+    const auto distance = std::clamp (delay + std::sin (phase) * depth, 1.0, longestDelay);
+
+    phase += twoPi * wobbleHz[(size_t) side] / sampleRate;
+    if (phase >= twoPi)
+        phase -= twoPi;
+
+    auto position = writeIndex - distance;
+    if (position < 0.0)
+        position += lineLength;
+
+    if (filled < (int32_t) std::ceil (distance))
+        return 0.0;
+
+    const auto j = (int32_t) position;
+    const auto j1 = j == lineLength - 1 ? 0 : j + 1;
+    const auto& line = buffers[(size_t) side];
+    const double a = line[(size_t) j];
+    const double b = line[(size_t) j1];
+    return a + (b - a) * (position - j);
+}
+
+LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool enabled,
+                                   bool jitterRequested) noexcept
+{
+    if (jitterRequested != jitterMode && fade == 0.0)
+        reset (jitterRequested);
+
+    const auto fadingIn = enabled && jitterRequested == jitterMode;
+
+    if (!fadingIn && fade == 0.0)
+    {
+        if (filled != 0)
+            reset();
+        return {};
+    }
+
+    const auto delay = std::clamp (jitterMode ? loopLength * 0.75 : (double) loopLength, 1.0, longestDelay);
+
+    advanceFade (fadingIn, delay);
+    advanceGate (delay);
+
+    const auto depth = std::min (delay * 0.015, sampleRate * (jitterMode ? 0.002 : 0.0007));
+
+    std::array<double, 2> read{};
+    for (int side = 0; side < 2; ++side)
+    {
+        read[(size_t) side] = readLine (side, delay, depth);
+        auto& lp = lowpass[(size_t) side];
+        lp += (read[(size_t) side] - lp) * lowpassCoefficient;
+
+        if (!std::isfinite (read[(size_t) side]) || !std::isfinite (lp))
+        {
+            reset();
+            return {};
+        }
+    }
+
+    const auto shapedFade = (3.0 - 2.0 * fade) * fade * fade;
+    const auto inputGain = 0.18 * shapedFade;
+    const auto g = 0.72 * gate;
+    const double x0 = finiteOrZero (in0);
+    const double x1 = finiteOrZero (in1);
+
+    buffers[0][(size_t) writeIndex] =
+        (float) (0.5 * std::tanh (2.0 * ((1.0 - g) * inputGain * x0 + 0.8 * lowpass[1])));
+    buffers[1][(size_t) writeIndex] =
+        (float) (0.5 * std::tanh (2.0 * ((0.28 + g) * inputGain * x1 + 0.8 * lowpass[0])));
+
+    writeIndex = writeIndex == lineLength - 1 ? 0 : writeIndex + 1;
+    filled = std::min (filled + 1, lineLength);
+
+    return { (float) (0.45 * shapedFade * read[0]), (float) (0.45 * shapedFade * read[1]) };
+}
+} // namespace kelvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kelvo
+{
+// The secondary echo that thickens a locked loop: a saturating cross-fed echo at
+// the loop's length (three quarters of it in jitter mode) whose input alternates
+// between the sides every echo period and whose read positions wobble slowly.
+// Its lines are allocated once, here, at their largest size.
+struct LoopEcho
+{
+    static constexpr int32_t lineLength = 768388;
+    static constexpr double longestDelay = lineLength - 2;
+
+    struct Frame
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    LoopEcho();
+
+    // Called from the processor's preparation; an unlocked instance or a new rate
+    // starts over, a locked one at the same rate keeps sounding.
+    void prepare (double newSampleRate, bool lockOn);
+
+    // One sample. loopLength is the loop's read distance in samples; enabled says
+    // whether the echo should sound; jitterRequested picks the mode it should run in.
+    Frame process (float in0, float in1, float loopLength, bool enabled, bool jitterRequested) noexcept;
+
+    // Back to silence without clearing the lines: filled keeps their stale content unread.
+    void reset (bool jitter = false) noexcept;
+
+    std::array<std::vector<float>, 2> buffers;
+    int32_t writeIndex = 0;
+    int32_t filled = 0;
+    double sampleRate = 48000.0;
+    double lowpassCoefficient = lowpassCoefficientFor (48000.0);
+    double fade = 0.0;
+    double gate = 0.5;
+    double gatePhase = 0.0;
+    bool jitterMode = false;
+    std::array<double, 2> lowpass{ 0.0, 0.0 };
+    std::array<double, 2> lfoPhase{ 0.0, 1.3 };
+
+private:
+    static double lowpassCoefficientFor (double rate) noexcept;
+
+    void advanceFade (bool fadingIn, double delay) noexcept;
+    void advanceGate (double delay) noexcept;
+    double readLine (int side, double delay, double depth) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,96 @@
+#include "processor/DisplayFeed.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The outline samples one loop length in 455 half-bin steps, so neighbouring bins
+// share their edges; each bin looks at about seven evenly spaced samples at most.
+constexpr int64_t binSteps = 455;
+constexpr int samplesPerBinLook = 6;
+
+float binPeak (const float* left, const float* right, int bufferLength, int64_t start, int lo,
+               int hi) noexcept
+{
+    auto peak = 0.0f;
+    const auto stride = std::max (1, (hi - lo) / samplesPerBinLook);
+
+    for (auto j = lo; j < hi; j += stride)
+    {
+        const auto index = (size_t) ((start + j) % bufferLength);
+        peak = std::max (peak, std::abs (left[index]));
+        if (right != nullptr)
+            peak = std::max (peak, std::abs (right[index]));
+    }
+
+    return peak;
+}
+} // namespace
+
+void DisplayFeed::prepare (float sampleRate, float filterHz) noexcept
+{
+    displaySampleRate = sampleRate;
+    envelopeActivity = 0.0f;
+    cutoffHz = filterHz;
+
+    for (auto& peak : peakLevels)
+        peak.store (0.0f, std::memory_order_relaxed);
+}
+
+void DisplayFeed::raisePeak (int index, float magnitude) noexcept
+{
+    // A load and a store, not a read-modify-write: a reader's exchange that falls in
+    // between loses or repeats one block's peak, which a meter never shows.
+    auto& peak = peakLevels[(size_t) index];
+    peak.store (std::max (peak.load (std::memory_order_relaxed), magnitude), std::memory_order_relaxed);
+}
+
+void DisplayFeed::publishBlock (int numSamples, float loopLength, float lockAmountNow) noexcept
+{
+    samplesProcessed.fetch_add (numSamples);
+    loopLengthSamples.store (loopLength, std::memory_order_relaxed);
+    lockAmount.store (lockAmountNow, std::memory_order_relaxed);
+}
+
+void DisplayFeed::writeSnapshot (const float* left, const float* right, int bufferLength,
+                                 int writePosition) noexcept
+{
+    auto& slot = snapshots[(size_t) writerSlot];
+
+    const auto len = std::clamp ((int) loopLengthSamples.load (std::memory_order_relaxed), 1,
+                                 std::max (1, bufferLength - 2));
+    const auto phase = (int) (samplesProcessed.load (std::memory_order_relaxed) % len);
+    auto start = (int64_t) writePosition - len - phase;
+    while (start < 0)
+        start += bufferLength;
+
+    slot.lengthSamples = len;
+    slot.phaseSamples = phase;
+
+    for (int i = 0; i < LoopSnapshot::numBins; ++i)
+    {
+        const auto lo = (int) ((2 * i * (int64_t) len) / binSteps);
+        const auto hi =
+            std::min ((int) std::max (((2 * i + 2) * (int64_t) len) / binSteps, (int64_t) lo + 1), len);
+        slot.peaks[(size_t) i] = lo < hi ? binPeak (left, right, bufferLength, start, lo, hi) : 0.0f;
+    }
+
+    writerSlot = middleSlot.exchange (writerSlot | freshFlag) & slotMask;
+}
+
+const LoopSnapshot& DisplayFeed::readSnapshot() noexcept
+{
+    if ((middleSlot.load() & freshFlag) != 0)
+        readerSlot = middleSlot.exchange (readerSlot) & slotMask;
+
+    return snapshots[(size_t) readerSlot];
+}
+
+std::array<float, 4> DisplayFeed::takePeaks() noexcept
+{
+    std::array<float, 4> taken{};
+    for (size_t i = 0; i < taken.size(); ++i)
+        taken[i] = peakLevels[i].exchange (0.0f);
+    return taken;
+}
