@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-namespace kelvo
+namespace kelvo::dsp
 {
 namespace
 {
@@ -41,4 +41,4 @@ void retimeLineTail (std::span<float> line, int oldLength, int writePosition, in
     std::fill (line.begin(), line.end(), 0.0f);
     writeStretched (line, newLength, newCount, scratch);
 }
-} // namespace kelvo
+} // namespace kelvo::dsp

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-namespace kelvo
+namespace kelvo::dsp
 {
 // Moves the newest material of a delay line to a new sample rate so that it keeps
 // its length in milliseconds: the last oldCount samples before writePosition (in a
@@ -15,4 +15,4 @@ namespace kelvo
 // engine allocates after construction, and it happens only while preparing).
 void retimeLineTail (std::span<float> line, int oldLength, int writePosition, int oldCount, int newLength,
                      int newCount, std::vector<float>& scratch);
-} // namespace kelvo
+} // namespace kelvo::dsp

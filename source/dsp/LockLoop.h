@@ -7,7 +7,7 @@
 // The per-sample arithmetic of the lock section: how the loop line is written while it
 // fades between an ordinary delay and a frozen loop, the ring modulator on its output,
 // and the wet sum that crossfades between the loop line alone and loop plus live delay.
-namespace kelvo::lock
+namespace kelvo::dsp::lock
 {
 // Both lines hold the same audio at the moment of locking, so the locked sum is
 // brought down by 3 dB to keep the wet level close to the unlocked one.
@@ -87,4 +87,4 @@ inline float wetMix (float lockOut, float liveTap, float duck, float lockAmount)
 {
     return (duck * lockOut + lockAmount * liveTap) * (1.0f - lockedSumTrim * lockAmount);
 }
-} // namespace kelvo::lock
+} // namespace kelvo::dsp::lock

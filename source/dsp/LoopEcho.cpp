@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace kelvo
+namespace kelvo::dsp
 {
 namespace
 {
@@ -151,4 +151,4 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
 
     return { (float) (0.45 * shapedFade * read[0]), (float) (0.45 * shapedFade * read[1]) };
 }
-} // namespace kelvo
+} // namespace kelvo::dsp

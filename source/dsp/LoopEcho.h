@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelvo
+namespace kelvo::dsp
 {
 // The secondary echo that thickens a locked loop: a saturating cross-fed echo at
 // the loop's length (three quarters of it in jitter mode) whose input alternates
@@ -53,4 +53,4 @@ private:
     void advanceGate (double delay) noexcept;
     double readLine (int side, double delay, double depth) noexcept;
 };
-} // namespace kelvo
+} // namespace kelvo::dsp

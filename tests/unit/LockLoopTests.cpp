@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-namespace lock = kelvo::lock;
+namespace lock = kelvo::dsp::lock;
 
 TEST (LockLoop, LoopWriteIsAnOrdinaryDelayUnlockedAndAUnityLoopLocked)
 {
@@ -127,7 +127,7 @@ TEST (LineRetiming, StretchesTheNewestMaterialToItsNewLengthJustBehindTheWritePo
         line[i] = 99.0f;
 
     std::vector<float> scratch;
-    kelvo::retimeLineTail (line, 40, 13, 10, 60, 25, scratch);
+    kelvo::dsp::retimeLineTail (line, 40, 13, 10, 60, 25, scratch);
 
     for (size_t i = 0; i < 35; ++i)
         ASSERT_EQ (line[i], 0.0f) << i;
@@ -150,7 +150,7 @@ TEST (LineRetiming, CopiesAcrossTheWrapOfTheOldRing)
 
     std::vector<float> scratch;
     // Write position 2 in a ring of 10: the newest four are at 8, 9, 0, 1.
-    kelvo::retimeLineTail (line, 10, 2, 4, 12, 4, scratch);
+    kelvo::dsp::retimeLineTail (line, 10, 2, 4, 12, 4, scratch);
 
     EXPECT_EQ (std::vector<float> (line.begin() + 8, line.begin() + 12), (std::vector<float>{ 9, 10, 1, 2 }));
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-using kelvo::LoopEcho;
+using kelvo::dsp::LoopEcho;
 
 constexpr double rate = 48000.0;
 
