@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "state/PresetFile.h"
 
 #include <cmath>
 #include <limits>
@@ -237,6 +238,33 @@ void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     presetState.replaceState (tree);
+}
+
+juce::File DelayProcessor::getUserPresetFolder() const
+{
+    return presetFolders.getUserFolder();
+}
+
+juce::Array<juce::File> DelayProcessor::getPresetFiles() const
+{
+    return presetFolders.findPresets();
+}
+
+juce::Result DelayProcessor::savePreset (const juce::String& name)
+{
+    return presetState.savePreset (getUserPresetFolder(), name, kelvo::preset::fileExtension);
+}
+
+bool DelayProcessor::loadPreset (const juce::File& file)
+{
+    const auto tree = kelvo::preset::readPresetFile (file, presetState.stateType);
+    return tree.isValid() && presetState.applyPreset (&undoManager, tree, kelvo::preset::presetNameOf (file));
+}
+
+void DelayProcessor::initialisePreset()
+{
+    presetState.applyPreset (&undoManager, juce::ValueTree (presetState.stateType),
+                             kelvo::PresetState::defaultPresetName);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "state/PresetFolders.h"
 #include "state/PresetState.h"
 
 #include <atomic>
@@ -52,6 +53,14 @@ private:
 public:
     juce::UndoManager undoManager{ 30000, 30 };
     kelvo::PresetState presetState;
+
+    // The preset library (message thread). Tests point presetFolders at folders of their own.
+    kelvo::PresetFolders presetFolders = kelvo::PresetFolders::standard();
+    juce::File getUserPresetFolder() const;
+    juce::Array<juce::File> getPresetFiles() const;
+    juce::Result savePreset (const juce::String& name);
+    bool loadPreset (const juce::File& file);
+    void initialisePreset();
 
 private:
     static BusesProperties makeBuses();

@@ -23,6 +23,12 @@ public:
     void setPresetName (const juce::String& name, juce::UndoManager* undo);
     void refreshPresetName (const juce::ValueTree& tree);
 
+    // The preset actions (message thread, under stateLock). applyPreset checks every child of the
+    // tree before it changes anything and records the values and the name as one undo step;
+    // savePreset writes the state as a new file in the folder and never overwrites one.
+    bool applyPreset (juce::UndoManager* undo, const juce::ValueTree& tree, const juce::String& name);
+    juce::Result savePreset (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
     const juce::Identifier stateType;
     juce::CriticalSection stateLock;
 
