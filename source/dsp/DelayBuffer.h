@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace kelvo::dsp
+{
+/** Two channels of delay memory, allocated once at the largest size ever needed.
+
+    Only the first `usedLength` samples of each channel take part in a line; the
+    caller owns the write index, which both of the processor's lines share.
+*/
+class DelayBuffer
+{
+public:
+    /** ceil (4 s × 192 kHz) + 2: the longest delay at the highest supported rate. */
+    static constexpr int capacity = 768002;
+    static constexpr int numChannels = 2;
+
+    DelayBuffer();
+
+    void clear() noexcept;
+
+    /** Linear-interpolated tap `length` samples behind `writePosition`. */
+    float read (int channel, int writePosition, float length, int usedLength) const noexcept
+    {
+        const auto* samples = channels[(size_t) channel].data();
+        auto p = (float) writePosition - length;
+
+        if (p < 0.0f)
+            p += (float) usedLength;
+
+        const auto i0 = (int) p;
+        const auto i1 = i0 + 1 == usedLength ? 0 : i0 + 1;
+        const auto f = p - (float) i0;
+        const auto s0 = finiteOrZero (samples[i0]);
+        const auto s1 = finiteOrZero (samples[i1]);
+        return s0 + (s1 - s0) * f;
+    }
+
+    void write (int channel, int position, float value) noexcept
+    {
+        channels[(size_t) channel][(size_t) position] = finiteOrZero (value);
+    }
+
+    float* getChannel (int channel) noexcept { return channels[(size_t) channel].data(); }
+    const float* getChannel (int channel) const noexcept { return channels[(size_t) channel].data(); }
+
+    static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+private:
+    std::array<std::vector<float>, numChannels> channels;
+};
+
+/** Samples of the line in use at `sampleRate`: 4 s plus the two guard samples. */
+int usedDelayLength (double sampleRate) noexcept;
+} // namespace kelvo::dsp

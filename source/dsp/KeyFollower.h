@@ -1,0 +1,54 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo::dsp
+{
+/** Peak-style envelope of the key signal with separate attack and release. Its
+    level saturates at a third of full scale, so ordinary programme material can
+    drive the ducker and the filter envelope all the way. */
+struct KeyFollower
+{
+    double attackCoefficient = 0.0;
+    double releaseCoefficient = 0.0;
+    double keyEnvelope = 0.0;
+
+    void setTimes (double attackMs, double releaseMs, double sampleRate) noexcept
+    {
+        attackCoefficient = coefficientFor (attackMs, sampleRate);
+        releaseCoefficient = coefficientFor (releaseMs, sampleRate);
+    }
+
+    void reset() noexcept { keyEnvelope = 0.0; }
+
+    /** Recovers from a poisoned envelope at a block boundary. */
+    void sanitise() noexcept
+    {
+        if (!std::isfinite (keyEnvelope))
+            keyEnvelope = 0.0;
+    }
+
+    /** Follows one key sample and returns the key level, 0..1. */
+    float process (float key) noexcept
+    {
+        const auto k = (double) key;
+        const auto c = k > keyEnvelope ? attackCoefficient : releaseCoefficient;
+        keyEnvelope = k + (keyEnvelope - k) * c;
+        return std::min (3.0f * (float) keyEnvelope, 1.0f);
+    }
+
+    static double coefficientFor (double milliseconds, double sampleRate) noexcept
+    {
+        return std::exp (-1.0 / (milliseconds * sampleRate / 1000.0));
+    }
+
+    /** The key of a pair of samples: their mean magnitude, a non-finite sample counting as silence. */
+    static float keyOf (float left, float right) noexcept
+    {
+        const auto l = std::isfinite (left) ? std::abs (left) : 0.0f;
+        const auto r = std::isfinite (right) ? std::abs (right) : 0.0f;
+        return (l + r) * 0.5f;
+    }
+};
+} // namespace kelvo::dsp
