@@ -4,14 +4,45 @@
 #include "processor/ParameterLayout.h"
 #include "state/PresetFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
 bool isOn (const std::atomic<float>* parameter)
 {
     return parameter->load (std::memory_order_relaxed) > 0.5f;
+}
+
+float valueOf (const std::atomic<float>* parameter)
+{
+    return parameter->load (std::memory_order_relaxed);
+}
+
+constexpr float halfPi = 1.5707963f;
+
+// Equal-power law: both paths at -3 dB in the middle.
+float dryGainFor (float mix)
+{
+    return std::cos (mix * halfPi);
+}
+
+float wetGainFor (float mix)
+{
+    return std::sin (mix * halfPi);
+}
+
+float outputGainFor (float decibels)
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+kelvo::dsp::ResponseWeights responseWeightsFor (float filterType)
+{
+    const auto type = (int) filterType;
+    return { type == 0 ? 1.0f : 0.0f, type == 1 ? 1.0f : 0.0f, type == 2 ? 1.0f : 0.0f };
 }
 
 } // namespace
@@ -107,7 +138,104 @@ const juce::String DelayProcessor::getProgramName (int)
     return "Default";
 }
 
-void DelayProcessor::prepareToPlay (double, int) {}
+void DelayProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto lockOn = isOn (lockParam);
+    inputGainRamp.prepare (sampleRate, valueOf (inGainParam), isOn (bypassParam));
+
+    const auto oldLength = bufferLength;
+    const auto longestKept = std::max (1, oldLength - 2);
+    const auto loopNow = std::clamp ((int) std::round (currentLoopLength (lockOn)), 1, longestKept);
+    const auto rateChanged = sampleRate != currentSampleRate && oldLength > 2;
+    const auto newLength = kelvo::dsp::usedDelayLength (sampleRate);
+
+    if (!lockOn)
+    {
+        loopBuffer.clear();
+        delayBuffer.clear();
+        writePosition = 0;
+    }
+    // Lock section: a locked loop is re-timed to the new rate here when rateChanged.
+
+    currentSampleRate = sampleRate;
+    bufferLength = newLength;
+    writePosition %= newLength;
+
+    resetSmoothers (sampleRate);
+    // Lock section: the loop echo is prepared for the new rate here.
+
+    keyFollower.reset();
+    outputFilter.reset();
+    coefficientCutoff = -1.0f;
+
+    jumpSmoothersToParameters (lockOn);
+    prepareLengths (sampleRate, lockOn, rateChanged, oldLength, loopNow);
+}
+
+void DelayProcessor::resetSmoothers (double sampleRate)
+{
+    const std::pair<Smoother*, double> ramps[] = {
+        { &delaySamplesSmoothed, 0.15 }, { &loopSamplesSmoothed, 0.15 }, { &feedbackSmoothed, 0.03 },
+        { &dryGainSmoothed, 0.03 },      { &wetGainSmoothed, 0.03 },     { &lockAmountSmoothed, 0.04 },
+        { &bypassSmoothed, 0.05 },       { &pingPongSmoothed, 0.02 },    { &widthSmoothed, 0.03 },
+        { &filterEnvSmoothed, 0.03 },    { &filterHzSmoothed, 0.05 },    { &filterResSmoothed, 0.05 },
+        { &highPassWeight, 0.05 },       { &lowPassWeight, 0.05 },       { &notchWeight, 0.05 },
+        { &duckSmoothed, 0.03 },         { &sourceGainSmoothed, 0.02 },  { &outGainSmoothed, 0.03 },
+    };
+
+    for (auto [smoother, seconds] : ramps)
+        smoother->reset (sampleRate, seconds);
+}
+
+void DelayProcessor::jumpSmoothersToParameters (bool lockOn)
+{
+    filterEnvSmoothed.jumpTo (valueOf (filterEnvParam));
+    duckSmoothed.jumpTo (valueOf (scDuckParam));
+    sourceGainSmoothed.jumpTo (isOn (srcMuteParam) ? 0.0f : 1.0f);
+    outGainSmoothed.jumpTo (outputGainFor (valueOf (outGainParam)));
+
+    lockAmountSmoothed.jumpTo (lockOn ? 1.0f : 0.0f);
+    lockWasOn = lockOn;
+    bypassSmoothed.jumpTo (isOn (bypassParam) ? 1.0f : 0.0f);
+    pingPongSmoothed.jumpTo (isOn (pingPongParam) ? 1.0f : 0.0f);
+    widthSmoothed.jumpTo (valueOf (widthParam));
+    filterHzSmoothed.jumpTo (valueOf (filterHzParam));
+    filterResSmoothed.jumpTo (valueOf (filterResParam));
+
+    const auto weights = responseWeightsFor (valueOf (filterTypeParam));
+    highPassWeight.jumpTo (weights.highPass);
+    lowPassWeight.jumpTo (weights.lowPass);
+    notchWeight.jumpTo (weights.notch);
+
+    feedbackSmoothed.jumpTo (valueOf (feedbackParam));
+    const auto mix = valueOf (mixParam);
+    dryGainSmoothed.jumpTo (dryGainFor (mix));
+    wetGainSmoothed.jumpTo (wetGainFor (mix));
+}
+
+void DelayProcessor::prepareLengths (double sampleRate, bool lockOn, bool rateChanged, int oldLength,
+                                     int measuredLoop)
+{
+    auto delay = delayLengthFor (getEffectiveDelayMs(), sampleRate);
+
+    if (lockOn)
+        delay = std::round (delay);
+
+    delaySamplesSmoothed.jumpTo (delay);
+
+    auto loop = delay;
+
+    if (lockOn && rateChanged)
+        loop = (float) std::round (getLockedLoopMs() * sampleRate / 1000.0);
+    else if (lockOn && oldLength > 2)
+        loop = (float) measuredLoop;
+
+    loop = loop < 1.0f ? 1.0f : std::min ((float) (bufferLength - 2), loop);
+    loopSamplesSmoothed.jumpTo (loop);
+
+    if (rateChanged || oldLength < 3 || !lockOn)
+        loopGrowLimit = loop;
+}
 
 void DelayProcessor::releaseResources() {}
 
@@ -115,11 +243,274 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    updateHostTempo();
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (2, getMainBusNumOutputChannels(), buffer.getNumChannels());
+    auto* const* channels = buffer.getArrayOfWritePointers();
 
-    const auto mainChannels = juce::jmin (2, getMainBusNumOutputChannels());
-    for (int channel = mainChannels; channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    applyInputGain (channels, numChannels, numSamples);
+    updateHostTempo();
+    const auto block = beginBlock (buffer, numChannels);
+    // Display feed: raise the input peak levels here.
+    keyFollower.sanitise();
+
+    FilterTrace trace{ juce::jmin (valueOf (filterHzParam), 0.49f * block.sampleRate) };
+
+    if (numChannels == 2)
+        for (int i = 0; i < numSamples; ++i)
+            processSample<2> (channels, i, block, trace);
+    else if (numChannels == 1)
+        for (int i = 0; i < numSamples; ++i)
+            processSample<1> (channels, i, block, trace);
+
+    // Display feed: raise the output peaks and publish trace.cutoffHz, trace.activity, the loop
+    // length and the lock amount here, then take a loop snapshot when one is due.
+
+    for (int channel = numChannels; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+}
+
+void DelayProcessor::applyInputGain (float* const* channels, int numChannels, int numSamples)
+{
+    inputGainRamp.process (channels, numChannels, numSamples, valueOf (inGainParam), isOn (bypassParam));
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            channels[c][i] = kelvo::dsp::DelayBuffer::finiteOrZero (channels[c][i]);
+}
+
+DelayProcessor::BlockSettings DelayProcessor::beginBlock (juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    BlockSettings block;
+    block.numChannels = numChannels;
+    block.sampleRate = (float) currentSampleRate;
+
+    const auto mix = valueOf (mixParam);
+    block.lockOn = isOn (lockParam);
+    block.pingPongOn = isOn (pingPongParam);
+    block.jitterOn = isOn (lockJitterParam);
+    lockAmountSmoothed.setTarget (block.lockOn ? 1.0f : 0.0f);
+    feedbackSmoothed.setTarget (valueOf (feedbackParam));
+
+    if (block.lockOn && !lockWasOn)
+    {
+        // The loop starts as exactly one whole-sample delay of what the line holds.
+        const auto onsetLength = std::round (delaySamplesSmoothed.current);
+        delaySamplesSmoothed.jumpTo (onsetLength);
+        loopSamplesSmoothed.jumpTo (onsetLength);
+        loopGrowLimit = onsetLength;
+        pingPongAtLock = block.pingPongOn;
+    }
+
+    lockWasOn = block.lockOn;
+
+    // Lock section: saturation, ring frequency and ring switch targets go here.
+    bypassSmoothed.setTarget (isOn (bypassParam) ? 1.0f : 0.0f);
+    pingPongSmoothed.setTarget (block.pingPongOn ? 1.0f : 0.0f);
+    widthSmoothed.setTarget (valueOf (widthParam));
+    duckSmoothed.setTarget (valueOf (scDuckParam));
+    sourceGainSmoothed.setTarget (isOn (srcMuteParam) ? 0.0f : 1.0f);
+    outGainSmoothed.setTarget (outputGainFor (valueOf (outGainParam)));
+
+    keyFollower.setTimes (valueOf (scAttackParam), valueOf (scReleaseParam), currentSampleRate);
+    block.externalKey = (int) valueOf (scSourceParam) == 1;
+
+    if (block.externalKey && getBusCount (true) > 1)
+    {
+        const auto count = getChannelCountOfBus (true, 1);
+        const auto first = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+
+        if (count > 0 && first + count <= buffer.getNumChannels())
+        {
+            block.sidechainLeft = buffer.getReadPointer (first);
+            block.sidechainRight = buffer.getReadPointer (count > 1 ? first + 1 : first);
+        }
+    }
+
+    filterEnvSmoothed.setTarget (valueOf (filterEnvParam));
+    filterHzSmoothed.setTarget (valueOf (filterHzParam));
+    filterResSmoothed.setTarget (valueOf (filterResParam));
+    const auto weights = responseWeightsFor (valueOf (filterTypeParam));
+    highPassWeight.setTarget (weights.highPass);
+    lowPassWeight.setTarget (weights.lowPass);
+    notchWeight.setTarget (weights.notch);
+    dryGainSmoothed.setTarget (dryGainFor (mix));
+    wetGainSmoothed.setTarget (wetGainFor (mix));
+
+    setLengthTargets (block.lockOn);
+    return block;
+}
+
+void DelayProcessor::setLengthTargets (bool lockOn)
+{
+    const auto delay = delayLengthFor (getEffectiveDelayMs(), currentSampleRate);
+    delaySamplesSmoothed.setTarget (lockOn ? std::round (delay) : delay);
+    loopSamplesSmoothed.setTarget (lockOn ? std::round (lockedLoopLengthFor (currentSampleRate)) : delay);
+}
+
+float DelayProcessor::delayLengthFor (float milliseconds, double sampleRate) const noexcept
+{
+    const auto samples = (float) (milliseconds * sampleRate / 1000.0);
+    return samples < 1.0f ? 1.0f : std::min ((float) (bufferLength - 2), samples);
+}
+
+float DelayProcessor::lockedLoopLengthFor (double sampleRate) const noexcept
+{
+    return delayLengthFor (getLockedLoopMs(), sampleRate);
+}
+
+float DelayProcessor::nextLoopLength (bool lockOn) noexcept
+{
+    auto length = loopSamplesSmoothed.next();
+
+    if (lockOn)
+    {
+        // A locked loop can shorten along the ramp but grows no faster than real time.
+        length = std::min (loopGrowLimit, length);
+        loopGrowLimit = std::min (loopGrowLimit + 1.0f, (float) (bufferLength - 2));
+    }
+
+    return length;
+}
+
+float DelayProcessor::currentLoopLength (bool lockOn) const noexcept
+{
+    return lockOn ? std::min (loopGrowLimit, loopSamplesSmoothed.current) : loopSamplesSmoothed.current;
+}
+
+float DelayProcessor::keyAt (const BlockSettings& block, const std::array<float, 2>& input,
+                             int index) const noexcept
+{
+    using kelvo::dsp::KeyFollower;
+
+    if (!block.externalKey)
+        return KeyFollower::keyOf (input[0], block.numChannels > 1 ? input[1] : input[0]);
+
+    if (block.sidechainLeft == nullptr)
+        return 0.0f;
+
+    return KeyFollower::keyOf (block.sidechainLeft[index], block.sidechainRight[index]);
+}
+
+DelayProcessor::FilterStep DelayProcessor::nextFilterStep (float keyLevel, float sampleRate,
+                                                           FilterTrace& trace) noexcept
+{
+    const auto base = filterHzSmoothed.next();
+    const auto octaves = filterEnvSmoothed.next();
+    const auto cutoff = kelvo::dsp::envelopedCutoff (base, octaves, keyLevel, sampleRate);
+    const auto resonance = filterResSmoothed.next();
+
+    if (cutoff.hz != coefficientCutoff || resonance != coefficientResonance)
+    {
+        filterCoefficients = kelvo::dsp::SvfCoefficients::make (cutoff.hz, sampleRate, resonance);
+        coefficientCutoff = cutoff.hz;
+        coefficientResonance = resonance;
+    }
+
+    trace.cutoffHz = cutoff.hz;
+    trace.octavesMoved = cutoff.octavesMoved;
+    return { filterCoefficients, { highPassWeight.next(), lowPassWeight.next(), notchWeight.next() } };
+}
+
+template <int numChannels>
+void DelayProcessor::processSample (float* const* channels, int index, const BlockSettings& block,
+                                    FilterTrace& trace) noexcept
+{
+    using kelvo::dsp::StereoPair;
+    constexpr auto stereo = numChannels == 2;
+    using Frame = std::array<float, 2>;
+
+    Frame x{};
+    for (int c = 0; c < numChannels; ++c)
+        x[(size_t) c] = channels[c][index];
+
+    const auto keyLevel = keyFollower.process (keyAt (block, x, index));
+
+    const auto duck = duckSmoothed.next();
+    const auto sourceGain = sourceGainSmoothed.next();
+    const auto outGain = outGainSmoothed.next();
+    const auto delayLength = delaySamplesSmoothed.next();
+    const auto loopLength = nextLoopLength (block.lockOn);
+    const auto feedback = feedbackSmoothed.next();
+    const auto dryGain = dryGainSmoothed.next();
+    const auto wetGain = wetGainSmoothed.next();
+    const auto lock = lockAmountSmoothed.next();
+    // Lock section: advance the saturation and ring smoothers and the ring oscillator here.
+    const auto bypass = bypassSmoothed.next();
+
+    const auto filter = nextFilterStep (keyLevel, block.sampleRate, trace);
+    const auto pingPong = pingPongSmoothed.next();
+    const auto width = widthSmoothed.next();
+
+    Frame d{}, l{};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        d[(size_t) c] = delayBuffer.read (c, writePosition, delayLength, bufferLength);
+        l[(size_t) c] = loopBuffer.read (c, writePosition, loopLength, bufferLength);
+    }
+
+    Frame feed{ sourceGain * x[0], sourceGain * x[1] };
+    Frame dc = d, lc = l;
+
+    if constexpr (stereo)
+    {
+        const auto routed = kelvo::dsp::pingPongFeed ({ feed[0], feed[1] }, pingPong);
+        feed = { routed.left, routed.right };
+
+        // A loop captured without ping-pong stops crossing once locked.
+        const auto loopCrossing = pingPong - lock * pingPong * (pingPongAtLock ? 0.0f : 1.0f);
+        const auto crossedDelay = kelvo::dsp::crossTaps ({ d[0], d[1] }, pingPong);
+        const auto crossedLoop = kelvo::dsp::crossTaps ({ l[0], l[1] }, loopCrossing);
+        dc = { crossedDelay.left, crossedDelay.right };
+        lc = { crossedLoop.left, crossedLoop.right };
+    }
+
+    Frame lockOut{};
+    const auto loopFeedback = feedback + (1.0f - feedback) * lock;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto i = (size_t) c;
+        delayBuffer.write (c, writePosition, feed[i] + feedback * dc[i]);
+
+        const auto recirculated = loopFeedback * lc[i];
+        // Lock section: saturate `recirculated` inside the loop here.
+        loopBuffer.write (c, writePosition, feed[i] * (1.0f - lock) + recirculated);
+
+        lockOut[i] = l[i];
+        // Lock section: ring-modulate lockOut here.
+    }
+
+    // Lock section: run the loop echo on lockOut and add its output here.
+
+    const auto duckGain = 1.0f - duck * keyLevel * lock;
+    const auto lockBalance = 1.0f - 0.29289323f * lock;
+    Frame wet{};
+
+    for (int c = 0; c < numChannels; ++c)
+        wet[(size_t) c] = (duckGain * lockOut[(size_t) c] + lock * d[(size_t) c]) * lockBalance;
+
+    if constexpr (stereo)
+    {
+        const auto widened = kelvo::dsp::applyWidth ({ wet[0], wet[1] }, width);
+        wet = { widened.left, widened.right };
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto i = (size_t) c;
+        const auto mixed = wet[i] * wetGain + x[i] * sourceGain * dryGain;
+
+        if (std::abs (mixed) > 1.0e-6f && bypass < 0.99f)
+            trace.activity =
+                std::max (trace.activity, std::min (8.0f * trace.octavesMoved, 1.0f) * (1.0f - bypass));
+
+        const auto y = outputFilter.process (c, mixed, filter.coefficients, filter.weights, outGain);
+        const auto out = bypass == 1.0f ? x[i] : y + (x[i] - y) * bypass;
+        channels[c][index] = kelvo::dsp::DelayBuffer::finiteOrZero (out);
+    }
+
+    if (++writePosition >= bufferLength)
+        writePosition = 0;
 }
 
 void DelayProcessor::updateHostTempo()

@@ -2,9 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/DelayBuffer.h"
+#include "dsp/InputGainRamp.h"
+#include "dsp/KeyFollower.h"
+#include "dsp/LinearSmoother.h"
+#include "dsp/OutputFilter.h"
+#include "dsp/StereoRouting.h"
 #include "state/PresetFolders.h"
 #include "state/PresetState.h"
 
+#include <array>
 #include <atomic>
 
 class DelayProcessor : public juce::AudioProcessor
@@ -48,6 +55,7 @@ public:
     float getLockedLoopMs() const;
 
 private:
+    kelvo::dsp::InputGainRamp inputGainRamp;
     std::atomic<float>* inGainParam = nullptr;
 
 public:
@@ -86,6 +94,8 @@ private:
     std::atomic<float>* scSourceParam = nullptr;
     std::atomic<float>* filterEnvParam = nullptr;
 
+    kelvo::dsp::LinearSmoother filterEnvSmoothed;
+
     std::atomic<float>* filterHzParam = nullptr;
     std::atomic<float>* filterResParam = nullptr;
     std::atomic<float>* filterTypeParam = nullptr;
@@ -95,6 +105,80 @@ private:
     std::atomic<bool> hostPlaying{ true };
 
     void updateHostTempo();
+
+    using Smoother = kelvo::dsp::LinearSmoother;
+
+    // Everything below belongs to the audio thread.
+    kelvo::dsp::DelayBuffer loopBuffer;
+    kelvo::dsp::DelayBuffer delayBuffer;
+    int bufferLength = 1;
+    int writePosition = 0;
+    double currentSampleRate = 44100.0;
+
+    Smoother delaySamplesSmoothed, feedbackSmoothed, dryGainSmoothed, wetGainSmoothed, lockAmountSmoothed,
+        loopSamplesSmoothed;
+
+    float loopGrowLimit = 1.0f;
+    bool lockWasOn = false;
+    bool pingPongAtLock = false;
+
+    Smoother bypassSmoothed, pingPongSmoothed, widthSmoothed, filterHzSmoothed, filterResSmoothed,
+        highPassWeight, lowPassWeight, notchWeight;
+
+    Smoother duckSmoothed, sourceGainSmoothed, outGainSmoothed;
+
+    kelvo::dsp::KeyFollower keyFollower;
+    kelvo::dsp::OutputFilter outputFilter;
+
+    // The filter's coefficients are recomputed only when the cutoff or the resonance moves.
+    kelvo::dsp::SvfCoefficients filterCoefficients;
+    float coefficientCutoff = -1.0f;
+    float coefficientResonance = -1.0f;
+
+    // What one block reads from the parameters and the buses before its sample loop.
+    struct BlockSettings
+    {
+        int numChannels = 2;
+        float sampleRate = 44100.0f;
+        bool lockOn = false;
+        bool pingPongOn = false;
+        bool jitterOn = false;
+        bool externalKey = false;
+        const float* sidechainLeft = nullptr;
+        const float* sidechainRight = nullptr;
+    };
+
+    // The filter's movement over a block, for the display.
+    struct FilterTrace
+    {
+        float cutoffHz = 20.0f;
+        float octavesMoved = 0.0f;
+        float activity = 0.0f;
+    };
+
+    struct FilterStep
+    {
+        const kelvo::dsp::SvfCoefficients& coefficients;
+        kelvo::dsp::ResponseWeights weights;
+    };
+
+    void applyInputGain (float* const* channels, int numChannels, int numSamples);
+    BlockSettings beginBlock (juce::AudioBuffer<float>& buffer, int numChannels);
+    void setLengthTargets (bool lockOn);
+    float delayLengthFor (float milliseconds, double sampleRate) const noexcept;
+    float lockedLoopLengthFor (double sampleRate) const noexcept;
+    float nextLoopLength (bool lockOn) noexcept;
+    float currentLoopLength (bool lockOn) const noexcept;
+    FilterStep nextFilterStep (float keyLevel, float sampleRate, FilterTrace& trace) noexcept;
+    float keyAt (const BlockSettings& block, const std::array<float, 2>& input, int index) const noexcept;
+
+    template <int numChannels>
+    void processSample (float* const* channels, int index, const BlockSettings& block,
+                        FilterTrace& trace) noexcept;
+
+    void resetSmoothers (double sampleRate);
+    void jumpSmoothersToParameters (bool lockOn);
+    void prepareLengths (double sampleRate, bool lockOn, bool rateChanged, int oldLength, int measuredLoop);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayProcessor)
 };
