@@ -1,5 +1,6 @@
 #include "processor/DelayProcessor.h"
 
+#include "dsp/LockLoop.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "state/PresetFile.h"
@@ -226,7 +227,7 @@ void DelayProcessor::prepareLengths (double sampleRate, bool lockOn, bool rateCh
     auto loop = delay;
 
     if (lockOn && rateChanged)
-        loop = (float) std::round (getLockedLoopMs() * sampleRate / 1000.0);
+        loop = lockedLoopLengthFor (sampleRate);
     else if (lockOn && oldLength > 2)
         loop = (float) measuredLoop;
 
@@ -344,7 +345,7 @@ void DelayProcessor::setLengthTargets (bool lockOn)
 {
     const auto delay = delayLengthFor (getEffectiveDelayMs(), currentSampleRate);
     delaySamplesSmoothed.setTarget (lockOn ? std::round (delay) : delay);
-    loopSamplesSmoothed.setTarget (lockOn ? std::round (lockedLoopLengthFor (currentSampleRate)) : delay);
+    loopSamplesSmoothed.setTarget (lockOn ? lockedLoopLengthFor (currentSampleRate) : delay);
 }
 
 float DelayProcessor::delayLengthFor (float milliseconds, double sampleRate) const noexcept
@@ -355,21 +356,15 @@ float DelayProcessor::delayLengthFor (float milliseconds, double sampleRate) con
 
 float DelayProcessor::lockedLoopLengthFor (double sampleRate) const noexcept
 {
-    return delayLengthFor (getLockedLoopMs(), sampleRate);
+    const auto ms = kelvo::dsp::lock::lockedLoopMs (getEffectiveDelayMs(), valueOf (lockTimeOffsetParam));
+    return kelvo::dsp::lock::lockedLoopSamples (ms, sampleRate, bufferLength);
 }
 
 float DelayProcessor::nextLoopLength (bool lockOn) noexcept
 {
-    auto length = loopSamplesSmoothed.next();
+    const auto length = loopSamplesSmoothed.next();
 
-    if (lockOn)
-    {
-        // A locked loop can shorten along the ramp but grows no faster than real time.
-        length = std::min (loopGrowLimit, length);
-        loopGrowLimit = std::min (loopGrowLimit + 1.0f, (float) (bufferLength - 2));
-    }
-
-    return length;
+    return lockOn ? kelvo::dsp::lock::limitGrowth (length, loopGrowLimit, bufferLength) : length;
 }
 
 float DelayProcessor::currentLoopLength (bool lockOn) const noexcept
@@ -465,16 +460,15 @@ void DelayProcessor::processSample (float* const* channels, int index, const Blo
     }
 
     Frame lockOut{};
-    const auto loopFeedback = feedback + (1.0f - feedback) * lock;
 
     for (int c = 0; c < numChannels; ++c)
     {
         const auto i = (size_t) c;
         delayBuffer.write (c, writePosition, feed[i] + feedback * dc[i]);
 
-        const auto recirculated = loopFeedback * lc[i];
-        // Lock section: saturate `recirculated` inside the loop here.
-        loopBuffer.write (c, writePosition, feed[i] * (1.0f - lock) + recirculated);
+        // Lock section: pass the saturation amount instead of 0 here.
+        loopBuffer.write (c, writePosition,
+                          kelvo::dsp::lock::loopWrite (feed[i], lc[i], feedback, lock, 0.0f));
 
         lockOut[i] = l[i];
         // Lock section: ring-modulate lockOut here.
@@ -482,12 +476,11 @@ void DelayProcessor::processSample (float* const* channels, int index, const Blo
 
     // Lock section: run the loop echo on lockOut and add its output here.
 
-    const auto duckGain = 1.0f - duck * keyLevel * lock;
-    const auto lockBalance = 1.0f - 0.29289323f * lock;
+    const auto duckGain = kelvo::dsp::lock::duckGain (duck, keyLevel, lock);
     Frame wet{};
 
     for (int c = 0; c < numChannels; ++c)
-        wet[(size_t) c] = (duckGain * lockOut[(size_t) c] + lock * d[(size_t) c]) * lockBalance;
+        wet[(size_t) c] = kelvo::dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
 
     if constexpr (stereo)
     {
