@@ -21,12 +21,16 @@ namespace
     Result failure (std::int32_t code, const char* pattern, Args... args)
     {
         if constexpr (sizeof...(Args) == 0)
+        {
             return { code, pattern };
-
-        const auto length = std::snprintf (nullptr, 0, pattern, args...);
-        std::string message (static_cast<std::size_t> (std::max (length, 0)), '\0');
-        std::snprintf (message.data(), message.size() + 1, pattern, args...);
-        return { code, std::move (message) };
+        }
+        else
+        {
+            const auto length = std::snprintf (nullptr, 0, pattern, args...);
+            std::string message (static_cast<std::size_t> (std::max (length, 0)), '\0');
+            std::snprintf (message.data(), message.size() + 1, pattern, args...);
+            return { code, std::move (message) };
+        }
     }
 
     // Hosts print IDs and counts as signed decimals.
