@@ -1,6 +1,6 @@
-#include "NksEncoding.h"
+#include "nks/NksEncoding.h"
 
-#include "NksValidation.h"
+#include "nks/NksValidation.h"
 
 #include <msgpack.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NksMetadata.h"
+#include "nks/NksMetadata.h"
 
 #include <cstdint>
 #include <vector>

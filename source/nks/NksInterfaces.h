@@ -45,6 +45,9 @@ inline const char* asTuid (const InterfaceId& id) noexcept
     return reinterpret_cast<const char*> (id.data());
 }
 
+// COM interfaces are released, never deleted through a base pointer, so they have no virtual destructor.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
+
 class INKS1Plugin : public Steinberg::FUnknown
 {
 public:
@@ -69,6 +72,9 @@ public:
     // Returns 1 when the operation was carried out, 0 when it does not apply.
     virtual Steinberg::int32 PLUGIN_API accessProperty (Steinberg::uint32 selector, Steinberg::uint64 size,
                                                         void* data) = 0;
+
+protected:
+    ~INKS1Plugin() = default;
 };
 
 class INKSMetadataPlugin : public Steinberg::FUnknown
@@ -76,5 +82,10 @@ class INKSMetadataPlugin : public Steinberg::FUnknown
 public:
     // Writes the encoded metadata document to the stream: kResultOk when all of it was taken.
     virtual Steinberg::tresult PLUGIN_API getMetadata (Steinberg::IBStream* stream) = 0;
+
+protected:
+    ~INKSMetadataPlugin() = default;
 };
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 } // namespace nks

@@ -1,4 +1,4 @@
-#include "NksMetadata.h"
+#include "nks/NksMetadata.h"
 
 #include <algorithm>
 #include <array>

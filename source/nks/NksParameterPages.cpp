@@ -1,6 +1,6 @@
-#include "NksParameterPages.h"
+#include "nks/NksParameterPages.h"
 
-#include "../processor/ParameterIds.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_core/juce_core.h>
 
@@ -43,11 +43,11 @@ namespace
 
     std::vector<v1::Section> performancePage()
     {
-        using namespace kelvo::id;
-        return { makeSection ("Delay", { delayMs, division, sync, feedback }),
-                 makeSection ("Lock", { lock, lockTimeOffset, lockSat, lockRing }),
-                 makeSection ("Filter", { filterType, filterHz, filterRes, filterEnv }),
-                 makeSection ("Output", { width, pingPong, mix, outGain }) };
+        namespace id = kelvo::id;
+        return { makeSection ("Delay", { id::delayMs, id::division, id::sync, id::feedback }),
+                 makeSection ("Lock", { id::lock, id::lockTimeOffset, id::lockSat, id::lockRing }),
+                 makeSection ("Filter", { id::filterType, id::filterHz, id::filterRes, id::filterEnv }),
+                 makeSection ("Output", { id::width, id::pingPong, id::mix, id::outGain }) };
     }
 
     v1::Group group (const std::string& name, std::initializer_list<const char*> parameterIds)
@@ -57,12 +57,13 @@ namespace
 
     std::vector<v1::Group> navigationGroups()
     {
-        using namespace kelvo::id;
-        return { group ("Delay", { delayMs, division, sync, feedback, pingPong, width, srcMute }),
-                 group ("Lock", { lock, lockTimeOffset, lockSat, lockRing, lockJitter }),
-                 group ("Filter", { filterType, filterHz, filterRes, filterEnv }),
-                 group ("Duck", { scDuck, scAttack, scRelease, scSource }),
-                 group ("Output", { inGain, mix, outGain }) };
+        namespace id = kelvo::id;
+        return { group ("Delay", { id::delayMs, id::division, id::sync, id::feedback, id::pingPong, id::width,
+                                   id::srcMute }),
+                 group ("Lock", { id::lock, id::lockTimeOffset, id::lockSat, id::lockRing, id::lockJitter }),
+                 group ("Filter", { id::filterType, id::filterHz, id::filterRes, id::filterEnv }),
+                 group ("Duck", { id::scDuck, id::scAttack, id::scRelease, id::scSource }),
+                 group ("Output", { id::inGain, id::mix, id::outGain }) };
     }
 
     void describe (v1::DescriptiveInfo& info, std::initializer_list<const char*> parameterIds,
@@ -76,23 +77,25 @@ namespace
     // control, so it is left out.
     v1::DescriptiveInfo descriptiveInfo()
     {
-        using namespace kelvo::id;
+        namespace id = kelvo::id;
         v1::DescriptiveInfo info;
         describe (info,
-                  { delayMs, feedback, lockSat, lockRing, filterHz, filterRes, mix, scDuck, scAttack,
-                    scRelease, outGain, inGain },
+                  { id::delayMs, id::feedback, id::lockSat, id::lockRing, id::filterHz, id::filterRes,
+                    id::mix, id::scDuck, id::scAttack, id::scRelease, id::outGain, id::inGain },
                   Attributes (Type::continuous, Style::knob, 0));
-        describe (info, { lockTimeOffset, filterEnv, width },
+        describe (info, { id::lockTimeOffset, id::filterEnv, id::width },
                   Attributes (Type::continuousBipolar, Style::knob, 0));
-        describe (info, { lock, pingPong, lockJitter, srcMute },
+        describe (info, { id::lock, id::pingPong, id::lockJitter, id::srcMute },
                   Attributes (Type::toggle, Style::power, { "Off", "On" }));
-        describe (info, { sync }, Attributes (Type::toggle, Style::tempoSync, { "Free", "Sync" }));
-        describe (info, { scSource }, Attributes (Type::toggle, Style::value, { "Internal", "External" }));
-        describe (info, { division },
+        describe (info, { id::sync }, Attributes (Type::toggle, Style::tempoSync, { "Free", "Sync" }));
+        describe (info, { id::scSource },
+                  Attributes (Type::toggle, Style::value, { "Internal", "External" }));
+        describe (info, { id::division },
                   Attributes (Type::discrete, Style::menu,
                               { "1/16", "1/8T", "1/16.", "1/8", "1/4T", "1/8.", "1/4", "1/2T", "1/4.", "1/2",
                                 "1/1" }));
-        describe (info, { filterType }, Attributes (Type::discrete, Style::menu, { "HP", "LP", "Notch" }));
+        describe (info, { id::filterType },
+                  Attributes (Type::discrete, Style::menu, { "HP", "LP", "Notch" }));
         return info;
     }
 } // namespace

@@ -1,7 +1,7 @@
-#include "NksPlugin.h"
+#include "nks/NksPlugin.h"
 
-#include "NksEncoding.h"
-#include "NksInterfaces.h"
+#include "nks/NksEncoding.h"
+#include "nks/NksInterfaces.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NksMetadata.h"
+#include "nks/NksMetadata.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "NksValidation.h"
+#include "nks/NksValidation.h"
 
 #include <algorithm>
 #include <cstdio>

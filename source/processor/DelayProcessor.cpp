@@ -1,6 +1,7 @@
 #include "processor/DelayProcessor.h"
 
 #include "dsp/LockLoop.h"
+#include "nks/NksParameterPages.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "state/PresetFile.h"
@@ -88,6 +89,7 @@ void appendParameterChild (juce::ValueTree& tree, const juce::String& parameterI
 
 DelayProcessor::DelayProcessor()
     : AudioProcessor (makeBuses())
+    , nksPlugin (vantrel::nks::createMetadata)
     , inGainParam (nullptr)
     , presetState (*this, &undoManager, "PARAMS", kelvo::createParameterLayout())
 {
@@ -654,4 +656,29 @@ void DelayProcessor::initialisePreset()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new DelayProcessor();
+}
+
+std::int32_t DelayProcessor::queryIEditController (const Steinberg::TUID interfaceId, void** object)
+{
+    return nksPlugin.queryIEditController (interfaceId, object);
+}
+
+std::int32_t DelayProcessor::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** object)
+{
+    return nksPlugin.queryIAudioProcessor (interfaceId, object);
+}
+
+void DelayProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    nksPlugin.setIComponentHandler (handler);
+}
+
+void DelayProcessor::setIHostApplication (Steinberg::FUnknown* host)
+{
+    nksPlugin.setIHostApplication (host);
+}
+
+bool DelayProcessor::getPluginHasMainInput() const
+{
+    return nksPlugin.getPluginHasMainInput();
 }

@@ -8,13 +8,16 @@
 #include "dsp/LinearSmoother.h"
 #include "dsp/OutputFilter.h"
 #include "dsp/StereoRouting.h"
+#include "nks/NksPlugin.h"
 #include "state/PresetFolders.h"
 #include "state/PresetState.h"
 
 #include <array>
 #include <atomic>
 
-class DelayProcessor : public juce::AudioProcessor
+// Also the VST3 client extensions: JUCE 7's VST3 wrapper finds them only on the processor itself, so the
+// calls are forwarded to nksPlugin.
+class DelayProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     DelayProcessor();
@@ -49,12 +52,23 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+#if JUCE_MAJOR_VERSION >= 8
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &nksPlugin; }
+#endif
+    std::int32_t queryIEditController (const Steinberg::TUID interfaceId, void** object) override;
+    std::int32_t queryIAudioProcessor (const Steinberg::TUID interfaceId, void** object) override;
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
+    void setIHostApplication (Steinberg::FUnknown* host) override;
+    bool getPluginHasMainInput() const override;
+
     // The delay time now in force (tempo-synced or free), in milliseconds. Safe on any thread.
     float getEffectiveDelayMs() const;
     // The locked loop's time in milliseconds. Safe on any thread.
     float getLockedLoopMs() const;
 
 private:
+    vantrel::nks::Plugin nksPlugin;
+
     kelvo::dsp::InputGainRamp inputGainRamp;
     std::atomic<float>* inGainParam = nullptr;
 

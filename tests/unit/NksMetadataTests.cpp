@@ -1,5 +1,5 @@
-#include "../../source/nks/NksEncoding.h"
-#include "../../source/nks/NksValidation.h"
+#include "nks/NksEncoding.h"
+#include "nks/NksValidation.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>
@@ -52,23 +52,24 @@ struct ValidationCase
     std::string message;
 };
 
-const std::string info = "Parameter Descriptive Info: ";
-const std::string nav = "Parameter Navigation: ";
+const std::string infoRule = "Parameter Descriptive Info: ";
+const std::string navigationRule = "Parameter Navigation: ";
 
 const ValidationCase validationCases[] = {
     { "valid document", [] (Metadata&) {}, 0, "" },
     { "knob on a toggle", [] (Metadata& m) { describe (m, Attributes (Type::toggle, Style::knob, 2)); }, 2,
-      info + "Knob style is incompatible with Toggle type for parameter ID 7!" },
+      infoRule + "Knob style is incompatible with Toggle type for parameter ID 7!" },
     { "unknown type names no type", [] (Metadata& m) { describe (m, Attributes (9, Style::menu, 3)); }, 2,
-      info + "Menu style is incompatible with  type for parameter ID 7!" },
+      infoRule + "Menu style is incompatible with  type for parameter ID 7!" },
     { "ID printed signed",
       [] (Metadata& m)
       { m.descriptiveInfo.insert (0x80000001u, Attributes (Type::discrete, Style::power, 3)); },
-      2, info + "Power style is incompatible with Discrete type for parameter ID -2147483647!" },
+      2, infoRule + "Power style is incompatible with Discrete type for parameter ID -2147483647!" },
     { "discrete without values",
       [] (Metadata& m) { describe (m, Attributes (Type::discrete, Style::menu, 0)); }, 3,
-      info + "Parameter ID 7 is defined as Discrete, but 'display values' are empty and 'value count' is set "
-             "to 0!" },
+      infoRule +
+          "Parameter ID 7 is defined as Discrete, but 'display values' are empty and 'value count' is set "
+          "to 0!" },
     { "discrete counts disagree",
       [] (Metadata& m)
       {
@@ -77,63 +78,68 @@ const ValidationCase validationCases[] = {
           describe (m, a);
       },
       4,
-      info + "'value count' of 4 does not match the amount of defined 'display values' (2) for parameter ID "
-             "7!" },
+      infoRule +
+          "'value count' of 4 does not match the amount of defined 'display values' (2) for parameter ID "
+          "7!" },
     { "toggle with one value",
       [] (Metadata& m) { describe (m, Attributes (Type::toggle, Style::power, values (1))); }, 5,
-      info + "Parameter ID 7 is defined as a Toggle type, but 'display values' contains 1 entry!" },
+      infoRule + "Parameter ID 7 is defined as a Toggle type, but 'display values' contains 1 entry!" },
     { "toggle with three values",
       [] (Metadata& m) { describe (m, Attributes (Type::toggle, Style::power, values (3))); }, 5,
-      info + "Parameter ID 7 is defined as a Toggle type, but 'display values' contains 3 entries!" },
+      infoRule + "Parameter ID 7 is defined as a Toggle type, but 'display values' contains 3 entries!" },
     { "toggle without values", [] (Metadata& m) { describe (m, Attributes (Type::toggle, Style::power, 2)); },
       0, "" },
     { "even discrete bipolar",
       [] (Metadata& m) { describe (m, Attributes (Type::discreteBipolar, Style::value, values (4))); }, 6,
-      info + "Parameter ID 7 is defined as Discrete Bipolar, but an even number of values is defined! Please "
-             "define an odd number of values, or use a different parameter type." },
+      infoRule +
+          "Parameter ID 7 is defined as Discrete Bipolar, but an even number of values is defined! Please "
+          "define an odd number of values, or use a different parameter type." },
     { "discrete with two values",
       [] (Metadata& m) { describe (m, Attributes (Type::discrete, Style::menu, values (2))); }, 7,
-      info + "Parameter ID 7 has a 'value count' of 2 and 'display values' of size 2, at least one is less "
-             "than 3. Consider using a Toggle parameter type instead, or add more 'value count' and/or "
-             "'display values' attributes!" },
+      infoRule +
+          "Parameter ID 7 has a 'value count' of 2 and 'display values' of size 2, at least one is less "
+          "than 3. Consider using a Toggle parameter type instead, or add more 'value count' and/or "
+          "'display values' attributes!" },
     { "discrete with 129 values",
       [] (Metadata& m) { describe (m, Attributes (Type::discrete, Style::menu, 129)); }, 8,
-      info + "Parameter ID 7 has a 'value count' of 129 and 'display values' of size 0, at least one is "
-             "greater than 128. Consider using a Continuous parameter type instead!" },
+      infoRule + "Parameter ID 7 has a 'value count' of 129 and 'display values' of size 0, at least one is "
+                 "greater than 128. Consider using a Continuous parameter type instead!" },
     { "discrete with 128 values",
       [] (Metadata& m) { describe (m, Attributes (Type::discrete, Style::menu, values (128))); }, 0, "" },
     { "waveform without values",
       [] (Metadata& m) { describe (m, Attributes (Type::discrete, Style::waveform, 5)); }, 9,
-      info + "Parameter ID 7 is defined as Waveform style, but has no 'display values' set!" },
+      infoRule + "Parameter ID 7 is defined as Waveform style, but has no 'display values' set!" },
     { "filter type without values",
       [] (Metadata& m) { describe (m, Attributes (Type::discrete, Style::filterType, 5)); }, 9,
-      info + "Parameter ID 7 is defined as Filter Type style, but has no 'display values' set!" },
+      infoRule + "Parameter ID 7 is defined as Filter Type style, but has no 'display values' set!" },
     { "rules take precedence over entry order",
       [] (Metadata& m)
       {
           m.descriptiveInfo.insert (5, Attributes (Type::discrete, Style::menu, values (2)));
           describe (m, Attributes (Type::continuous, Style::power, 0));
       },
-      2, info + "Power style is incompatible with Continuous type for parameter ID 7!" },
+      2, infoRule + "Power style is incompatible with Continuous type for parameter ID 7!" },
     { "descriptive info before navigation",
       [] (Metadata& m)
       {
           m.performanceMode.clear();
           describe (m, Attributes (Type::toggle, Style::knob, 2));
       },
-      2, info + "Knob style is incompatible with Toggle type for parameter ID 7!" },
+      2, infoRule + "Knob style is incompatible with Toggle type for parameter ID 7!" },
     { "no performance page", [] (Metadata& m) { m.performanceMode.clear(); }, 11,
-      nav + "Performance group is undefined!" },
+      navigationRule + "Performance group is undefined!" },
     { "unnamed group",
       [] (Metadata& m) {
           m.groups.push_back (Group{ "", {} });
       },
-      14, nav + "Undefined name for group at index 1!" },
+      14, navigationRule + "Undefined name for group at index 1!" },
     { "duplicate group",
       [] (Metadata& m) {
           m.groups.push_back (Group{ "Group", {} });
       },
-      15, nav + "Duplicate group names are not supported! Please use unique names for parameter groups." },
+      15,
+      navigationRule +
+          "Duplicate group names are not supported! Please use unique names for parameter groups." },
     { "group without sections",
       [] (Metadata& m) {
           m.groups.push_back (Group{ "Other", {} });
@@ -144,12 +150,13 @@ const ValidationCase validationCases[] = {
       [] (Metadata& m) {
           m.performanceMode.push_back (Section{ "", refs (1) });
       },
-      16, nav + "Undefined name for section at index 1 in performance group!" },
+      16, navigationRule + "Undefined name for section at index 1 in performance group!" },
     { "performance section of empty slots",
       [] (Metadata& m) {
           m.performanceMode.push_back (Section{ "Gap", { ParameterRef{} } });
       },
-      17, nav + "Section 'Gap' in performance group does not define any parameter with a valid ID!" },
+      17,
+      navigationRule + "Section 'Gap' in performance group does not define any parameter with a valid ID!" },
     { "16 performance entries",
       [] (Metadata& m) {
           m.performanceMode.push_back (Section{ "More", refs (15) });
@@ -162,17 +169,17 @@ const ValidationCase validationCases[] = {
           more.push_back (ParameterRef{});
           m.performanceMode.push_back (Section{ "More", more });
       },
-      12, nav + "Performance group has 17 parameters defined, a maximum of 16 is allowed!" },
+      12, navigationRule + "Performance group has 17 parameters defined, a maximum of 16 is allowed!" },
     { "unnamed group section among two",
       [] (Metadata& m) {
           m.groups[0].sections.push_back (Section{ "", refs (1) });
       },
-      16, nav + "Undefined name for section at index 1 of group 'Group'!" },
+      16, navigationRule + "Undefined name for section at index 1 of group 'Group'!" },
     { "group section of empty slots",
       [] (Metadata& m) {
           m.groups[0].sections.push_back (Section{ "Gap", {} });
       },
-      17, nav + "Section 'Gap' in group 'Group' does not define any parameter with a valid ID!" },
+      17, navigationRule + "Section 'Gap' in group 'Group' does not define any parameter with a valid ID!" },
     { "48 group entries",
       [] (Metadata& m) {
           m.groups[0].sections.push_back (Section{ "More", refs (47) });
@@ -182,14 +189,14 @@ const ValidationCase validationCases[] = {
       [] (Metadata& m) {
           m.groups[0].sections.push_back (Section{ "More", refs (48) });
       },
-      13, nav + "Group 'Group' has 49 parameters defined, a maximum of 48 is allowed!" },
+      13, navigationRule + "Group 'Group' has 49 parameters defined, a maximum of 48 is allowed!" },
     { "performance page before groups",
       [] (Metadata& m)
       {
           m.groups[0].sections.push_back (Section{ "More", refs (48) });
           m.performanceMode.push_back (Section{ "More", refs (16) });
       },
-      12, nav + "Performance group has 17 parameters defined, a maximum of 16 is allowed!" },
+      12, navigationRule + "Performance group has 17 parameters defined, a maximum of 16 is allowed!" },
 };
 
 class NksValidation : public testing::TestWithParam<ValidationCase>
@@ -208,9 +215,9 @@ TEST_P (NksValidation, ReportsTheFirstBrokenRule)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, NksValidation, testing::ValuesIn (validationCases),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              auto name = std::string (info.param.name);
+                              auto name = std::string (testInfo.param.name);
                               std::replace_if (
                                   name.begin(), name.end(), [] (char c) { return !std::isalnum (c); }, '_');
                               return name;
@@ -224,7 +231,8 @@ bool contains (const Bytes& bytes, const Bytes& sequence)
 Bytes header (std::uint8_t first, const std::string& text)
 {
     Bytes bytes{ first };
-    bytes.insert (bytes.end(), text.begin(), text.end());
+    for (const auto c : text)
+        bytes.push_back (static_cast<std::uint8_t> (c));
     return bytes;
 }
 
