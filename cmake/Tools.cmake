@@ -5,6 +5,7 @@
 file(GLOB KELVO_RENDER_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/render/*.cpp")
 add_executable(kelvo_render ${KELVO_RENDER_SOURCES})
 target_link_libraries(kelvo_render PRIVATE kelvo_hosting)
+target_include_directories(kelvo_render PRIVATE "${PROJECT_SOURCE_DIR}/source")
 set_target_properties(kelvo_render PROPERTIES
     OUTPUT_NAME kelvo-render
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/Kelvo_artefacts/$<CONFIG>")

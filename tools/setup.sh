@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Kelvo, builds it and runs one of its jobs.
+#   bash tools/setup.sh demo   install, build, install the bundles, render the demo phrase
+#   bash tools/setup.sh test   install, build with the tests, run every test
+set -euo pipefail
+
+job="${1:-demo}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KELVO_BUILD_DIR:-$root/build}"
+jobs="$(nproc)"
+
+packages=(
+    cmake g++ make ninja-build pkg-config ccache libpng-dev libjpeg-dev zlib1g-dev
+    juce-modules-source
+    libmsgpack-cxx-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+
+install_packages() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Kelvo needs these packages: ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "  sudo sh -c '$command'" >&2
+        exit 1
+    fi
+    echo "== Installing ${missing[*]}"
+    sh -c "$command"
+}
+
+configure_and_build() {
+    local tests="$1"
+    echo "== Building Kelvo (tests: $tests) in $build"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_BUILD_TESTS="$tests"
+    cmake --build "$build" --parallel "$jobs"
+}
+
+artefacts() {
+    echo "$build/Kelvo_artefacts/Release"
+}
+
+install_bundles() {
+    local from
+    from="$(artefacts)"
+    mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+    rm -rf "$HOME/.vst3/Kelvo.vst3" "$HOME/.lv2/Kelvo.lv2"
+    cp -r "$from/VST3/Kelvo.vst3" "$HOME/.vst3/"
+    cp -r "$from/LV2/Kelvo.lv2" "$HOME/.lv2/"
+    echo "== Installed Kelvo.vst3 in $HOME/.vst3 and Kelvo.lv2 in $HOME/.lv2"
+}
+
+case "$job" in
+    demo)
+        install_packages
+        configure_and_build OFF
+        install_bundles
+        mkdir -p "$root/out"
+        "$(artefacts)/kelvo-render" --output "$root/out/kelvo-demo.wav" --tail
+        echo "== The demo phrase through Kelvo is in $root/out/kelvo-demo.wav"
+        ;;
+    test)
+        install_packages
+        configure_and_build ON
+        ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+        ;;
+    *)
+        echo "usage: bash tools/setup.sh demo|test" >&2
+        exit 2
+        ;;
+esac
