@@ -1,0 +1,237 @@
+// An NKS host's view of the built VST3 module: the module is loaded and its edit controller created and
+// connected by hand, the way a host does it, and the metadata is read through the NKS interfaces.
+
+#include "nks/NksInterfaces.h"
+#include "support/NksTestStream.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+#include <msgpack.hpp>
+
+#include <map>
+#include <set>
+
+namespace
+{
+using namespace Steinberg;
+
+using ModuleEntryProc = bool (PLUGIN_API*) (void*);
+using ModuleExitProc = bool (PLUGIN_API*)();
+using GetFactoryProc = IPluginFactory*(PLUGIN_API*) ();
+
+template <typename Interface>
+Interface* queryFrom (FUnknown* object, const TUID iid)
+{
+    void* result = nullptr;
+    return object != nullptr && object->queryInterface (iid, &result) == kResultOk
+               ? static_cast<Interface*> (result)
+               : nullptr;
+}
+
+// One loaded module with one component and its connected edit controller.
+class HostedController
+{
+public:
+    HostedController()
+    {
+        const auto binary = juce::File (KELVO_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Kelvo.so");
+
+        if (!library.open (binary.getFullPathName()))
+            return;
+
+        if (auto* entry = reinterpret_cast<ModuleEntryProc> (library.getFunction ("ModuleEntry")))
+            entered = entry (library.getNativeHandle());
+
+        if (auto* getFactory = reinterpret_cast<GetFactoryProc> (library.getFunction ("GetPluginFactory")))
+            factory = getFactory();
+
+        if (factory != nullptr && entered)
+            createAndConnect();
+    }
+
+    ~HostedController()
+    {
+        release();
+
+        // The factory is not released: JUCE's modules hand out their one factory without adding a reference,
+        // and other tests in this process may be hosting the same module through JUCE.
+        if (entered)
+            if (auto* exit = reinterpret_cast<ModuleExitProc> (library.getFunction ("ModuleExit")))
+                exit();
+    }
+
+    // Disconnects and terminates both halves and drops the host's references, which destroys the plug-in.
+    void release()
+    {
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            controllerConnection->disconnect (componentConnection);
+            componentConnection->disconnect (controllerConnection);
+        }
+
+        for (auto** connection : { &componentConnection, &controllerConnection })
+            if (*connection != nullptr)
+                std::exchange (*connection, nullptr)->release();
+
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            std::exchange (controller, nullptr)->release();
+        }
+
+        if (component != nullptr)
+        {
+            component->terminate();
+            std::exchange (component, nullptr)->release();
+        }
+    }
+
+    Vst::IEditController* controller = nullptr;
+
+private:
+    void createAndConnect()
+    {
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            PClassInfo info{};
+            if (factory->getClassInfo (i, &info) == kResultOk &&
+                std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                void* object = nullptr;
+                if (factory->createInstance (info.cid, Vst::IComponent_iid, &object) == kResultOk)
+                    component = static_cast<Vst::IComponent*> (object);
+                break;
+            }
+        }
+
+        if (component == nullptr || component->initialize (nullptr) != kResultOk)
+            return;
+
+        TUID controllerId{};
+        void* object = nullptr;
+        if (component->getControllerClassId (controllerId) != kResultOk ||
+            factory->createInstance (controllerId, Vst::IEditController_iid, &object) != kResultOk)
+            return;
+
+        controller = static_cast<Vst::IEditController*> (object);
+        controller->initialize (nullptr);
+
+        componentConnection = queryFrom<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
+        controllerConnection = queryFrom<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->connect (controllerConnection);
+            controllerConnection->connect (componentConnection);
+        }
+    }
+
+    juce::DynamicLibrary library;
+    bool entered = false;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IConnectionPoint* componentConnection = nullptr;
+    Vst::IConnectionPoint* controllerConnection = nullptr;
+};
+
+using Map = std::map<std::string, msgpack::object>;
+
+template <typename T>
+T field (const Map& map, const std::string& key)
+{
+    return map.at (key).as<T>();
+}
+
+std::size_t countEntries (const std::vector<Map>& sections)
+{
+    std::size_t total = 0;
+    for (const auto& section : sections)
+        total += field<std::vector<Map>> (section, "parameters").size();
+    return total;
+}
+
+TEST (NksHost, EditControllerServesTheMetadataDocument)
+{
+    HostedController host;
+    ASSERT_NE (host.controller, nullptr);
+
+    auto* metadata =
+        queryFrom<nks::INKSMetadataPlugin> (host.controller, nks::asTuid (nks::inksMetadataPluginId));
+    auto* plugin = queryFrom<nks::INKS1Plugin> (host.controller, nks::asTuid (nks::inks1PluginId));
+    ASSERT_NE (metadata, nullptr);
+    ASSERT_NE (plugin, nullptr);
+
+    // FUnknown on the controller is the controller's own; on an NKS face it is the first face.
+    auto* controllerUnknown = queryFrom<FUnknown> (host.controller, FUnknown_iid);
+    EXPECT_NE (static_cast<void*> (controllerUnknown), static_cast<void*> (plugin));
+    controllerUnknown->release();
+    auto* faceUnknown = queryFrom<FUnknown> (metadata, FUnknown_iid);
+    EXPECT_EQ (static_cast<void*> (faceUnknown), static_cast<void*> (plugin));
+    faceUnknown->release();
+
+    NksTestStream first, second;
+    ASSERT_EQ (metadata->getMetadata (&first), kResultOk);
+    ASSERT_EQ (metadata->getMetadata (&second), kResultOk);
+    EXPECT_EQ (first.writeCalls, 1);
+    EXPECT_EQ (second.bytes, first.bytes);
+
+    // The IDs the controller publishes, to check the document against.
+    std::set<std::uint32_t> parameterIds;
+    std::uint32_t bypassId = 0;
+    for (int32 i = 0; i < host.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ (host.controller->getParameterInfo (i, info), kResultOk);
+        parameterIds.insert (info.id);
+        if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+            bypassId = info.id;
+    }
+    ASSERT_NE (bypassId, 0u);
+
+    const auto handle =
+        msgpack::unpack (reinterpret_cast<const char*> (first.bytes.data()), first.bytes.size());
+    const auto document = handle.get().as<Map>();
+    EXPECT_EQ (field<int> (document, "version"), 1);
+
+    const auto info =
+        field<std::map<std::uint32_t, msgpack::object>> (document, "parameter_descriptive_info");
+    EXPECT_EQ (info.size(), 23u);
+    EXPECT_EQ (info.count (bypassId), 0u);
+    for (const auto& entry : info)
+        EXPECT_EQ (parameterIds.count (entry.first), 1u)
+            << entry.first << " is not a parameter of the controller";
+
+    const auto navigation = field<Map> (document, "parameter_navigation");
+    const auto performance = field<std::vector<Map>> (navigation, "performance_mode");
+    EXPECT_EQ (performance.size(), 4u);
+    EXPECT_EQ (countEntries (performance), 16u);
+
+    std::vector<std::string> groupNames;
+    for (const auto& group : field<std::vector<Map>> (navigation, "groups"))
+        groupNames.push_back (field<std::string> (group, "name"));
+    EXPECT_EQ (groupNames, (std::vector<std::string>{ "Delay", "Lock", "Filter", "Duck", "Output" }));
+
+    plugin->release();
+    metadata->release();
+}
+
+TEST (NksHost, RetainedInterfaceOutlivesThePlugin)
+{
+    HostedController host;
+    ASSERT_NE (host.controller, nullptr);
+
+    auto* retained =
+        queryFrom<nks::INKSMetadataPlugin> (host.controller, nks::asTuid (nks::inksMetadataPluginId));
+    ASSERT_NE (retained, nullptr);
+
+    host.release();
+
+    EXPECT_EQ (retained->addRef(), 2u);
+    EXPECT_EQ (retained->release(), 1u);
+    NksTestStream stream;
+    EXPECT_EQ (retained->getMetadata (&stream), kResultFalse);
+    EXPECT_EQ (stream.writeCalls, 0);
+    EXPECT_EQ (retained->release(), 0u);
+}
+} // namespace
