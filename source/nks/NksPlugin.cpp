@@ -47,14 +47,14 @@ namespace
         }
     }
 
+    // Only the two fields are written: a host may pass a buffer just large enough for them.
     void writeDescription (const KnownProperty& property, void* data)
     {
-        ::nks::INKS1Plugin::PropertyDescription description{};
-        description.size = property.size;
-        description.writable = property.writable ? 1 : 0;
-        std::memcpy (data, &description.size, sizeof (description.size));
-        std::memcpy (static_cast<char*> (data) + offsetof (::nks::INKS1Plugin::PropertyDescription, writable),
-                     &description.writable, sizeof (description.writable));
+        using Description = ::nks::INKS1Plugin::PropertyDescription;
+        const Steinberg::uint8 writable = property.writable ? 1 : 0;
+        std::memcpy (data, &property.size, sizeof (Description::size));
+        std::memcpy (static_cast<char*> (data) + offsetof (Description, writable), &writable,
+                     sizeof (writable));
     }
 } // namespace
 
