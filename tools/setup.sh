@@ -56,11 +56,22 @@ install_bundles() {
     echo "== Installed Kelvo.vst3 in $HOME/.vst3 and Kelvo.lv2 in $HOME/.lv2"
 }
 
+# The factory bank goes into the machine-wide folder the plug-in lists (JUCE's common application
+# data folder); the generator asks JUCE where that is.
+install_factory_presets() {
+    if "$(artefacts)/kelvo-presetgen" install "$root/resources/presets"; then
+        return 0
+    fi
+    echo "== The factory presets were not installed; as root, run:" >&2
+    echo "  \"$(artefacts)/kelvo-presetgen\" install \"$root/resources/presets\"" >&2
+}
+
 case "$job" in
     demo)
         install_packages
         configure_and_build OFF
         install_bundles
+        install_factory_presets
         mkdir -p "$root/out"
         "$(artefacts)/kelvo-render" --output "$root/out/kelvo-demo.wav" --tail
         echo "== The demo phrase through Kelvo is in $root/out/kelvo-demo.wav"

@@ -41,6 +41,9 @@ juce::String usageText()
            "  -o, --output FILE      the WAV file to write (replaced only after a complete render)\n"
            "  --plugin PATH          the Kelvo.vst3 bundle to load (default: the one built beside this\n"
            "                         tool, else ~/.vst3/Kelvo.vst3)\n"
+           "  --preset NAME|FILE     start from a preset: a user or factory preset by name, or a\n"
+           "                         .kelvopreset file (--set and --at apply on top of it)\n"
+           "  --list-presets         list the user and factory presets and exit\n"
            "  --set ID=TEXT          set a parameter from its text form, e.g. --set delayMs=1.5s,\n"
            "                         --set filterHz=2k, --set division=1/4 (repeatable)\n"
            "  --at SECONDS ID=TEXT   set a parameter at a time in the render, e.g. --at 2.0 lock=on\n"
@@ -101,6 +104,15 @@ ParsedOptions parseCommandLine (const juce::StringArray& arguments)
         {
             if (const auto value = needValue())
                 options.plugin = fileFromArgument (*value);
+        }
+        else if (argument == "--preset")
+        {
+            if (const auto value = needValue())
+                options.preset = *value;
+        }
+        else if (argument == "--list-presets")
+        {
+            options.listPresets = true;
         }
         else if (argument == "--set")
         {
@@ -175,7 +187,7 @@ ParsedOptions parseCommandLine (const juce::StringArray& arguments)
             return parsed;
     }
 
-    if (!options.showHelp && options.output == juce::File())
+    if (!options.showHelp && !options.listPresets && options.output == juce::File())
         parsed.error = "no output file given: use --output FILE (see --help)";
 
     std::stable_sort (options.changes.begin(), options.changes.end(),

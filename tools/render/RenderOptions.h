@@ -19,7 +19,8 @@ struct RenderOptions
 {
     juce::File input; // no file: the bundled demo phrase
     juce::File output;
-    juce::File plugin; // no file: the bundle built beside the tool, else the user's installed one
+    juce::File plugin;   // no file: the bundle built beside the tool, else the user's installed one
+    juce::String preset; // empty: none; else a preset name or a preset file, applied before the changes
     std::vector<ParameterChange> changes;
     double bpm = 120.0;
     std::optional<double> sampleRate;
@@ -29,6 +30,7 @@ struct RenderOptions
     bool floatOutput = false;
     bool quiet = false;
     bool showHelp = false;
+    bool listPresets = false;
 };
 
 struct ParsedOptions

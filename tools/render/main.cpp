@@ -4,6 +4,7 @@
 #include "HostedParameters.h"
 #include "OfflineRender.h"
 #include "RenderOptions.h"
+#include "RenderPresets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -244,8 +245,19 @@ namespace
         if (options.output.isDirectory())
             throw Failure{ "cannot write " + options.output.getFullPathName() + ": it is a folder" };
 
+        const auto preset = options.preset.isNotEmpty()
+                                ? choosePreset (options.preset, PresetFolders::standard())
+                                : PresetChoice{};
+        if (preset.error.isNotEmpty())
+            throw Failure{ preset.error };
+
         const auto input = readInput (options);
         auto plugin = loadPlugin (bundle, input.sampleRate, options.blockSize);
+
+        if (preset.tree.isValid())
+            if (const auto error = loadPresetInto (*plugin, preset); error.isNotEmpty())
+                throw Failure{ error };
+
         const auto changes = resolveChanges (*plugin, options, input.sampleRate);
 
         RenderSettings settings;
@@ -275,6 +287,8 @@ namespace
         const auto in = measure (input.audio), out = measure (output);
         std::cout << "kelvo-render: " << input.description << " -> " << options.output.getFullPathName()
                   << "\n"
+                  << (preset.tree.isValid() ? "  preset " + preset.file.getFileNameWithoutExtension() + "\n"
+                                            : juce::String())
                   << "  input  peak " << dbfs (in.peak) << ", RMS " << dbfs (in.rms) << ", "
                   << juce::String (inputSeconds, 2) << " s\n"
                   << "  output peak " << dbfs (out.peak) << ", RMS " << dbfs (out.rms) << ", "
@@ -313,7 +327,15 @@ int main (int argc, char* argv[])
         const juce::ScopedJuceInitialiser_GUI juce;
         try
         {
-            result = run (parsed.options);
+            if (parsed.options.listPresets)
+            {
+                std::cout << describePresets (kelvo::PresetFolders::standard());
+                result = 0;
+            }
+            else
+            {
+                result = run (parsed.options);
+            }
         }
         catch (const Failure& failure)
         {
