@@ -1,0 +1,286 @@
+#include "Previews.h"
+
+#include "Photos.h"
+#include "theme/Palette.h"
+#include "theme/Resources.h"
+#include "theme/VectorArt.h"
+
+#include <iostream>
+
+namespace artgen
+{
+namespace
+{
+    using namespace kelvo;
+
+    bool save (const juce::Image& image, const juce::File& file)
+    {
+        const auto png = encodePng (image);
+        std::cout << file.getFileName() << "\n";
+        return file.replaceWithData (png.getData(), png.getSize());
+    }
+
+    void fillChecker (juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        g.fillCheckerBoard (area.toFloat(), 16.0f, 16.0f, juce::Colour (0xff3a3d40),
+                            juce::Colour (0xff2c2f32));
+    }
+
+    juce::Rectangle<float> viewArea (const juce::Drawable& drawable)
+    {
+        if (auto* composite = dynamic_cast<const juce::DrawableComposite*> (&drawable))
+            return composite->getContentArea();
+
+        return drawable.getDrawableBounds();
+    }
+
+    juce::Image renderDrawable (const juce::Drawable& drawable, float scale, juce::Colour background)
+    {
+        const auto area = viewArea (drawable);
+        const auto w = juce::roundToInt (area.getWidth() * scale),
+                   h = juce::roundToInt (area.getHeight() * scale);
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+
+        if (background.isTransparent())
+            fillChecker (g, image.getBounds());
+        else
+            g.fillAll (background);
+
+        drawable.draw (g, 1.0f,
+                       juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale));
+        return image;
+    }
+
+    juce::Image renderImagePreview (const juce::Image& source, int maxSide)
+    {
+        const auto k =
+            std::min (1.0f, static_cast<float> (maxSide) /
+                                static_cast<float> (std::max (source.getWidth(), source.getHeight())));
+        const auto w = std::max (1, juce::roundToInt (static_cast<float> (source.getWidth()) * k));
+        const auto h = std::max (1, juce::roundToInt (static_cast<float> (source.getHeight()) * k));
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        fillChecker (g, image.getBounds());
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (source, image.getBounds().toFloat());
+        return image;
+    }
+
+    // The engraving the editor gives the section titles, for judging the outlines.
+    void engrave (juce::Graphics& g, const juce::Path& path, juce::Colour top, juce::Colour bottom)
+    {
+        const auto b = path.getBounds();
+        g.setColour (juce::Colours::white.withAlpha (0.13f));
+        g.fillPath (path, juce::AffineTransform::translation (0.11f, 0.2f));
+        g.setGradientFill (juce::ColourGradient::vertical (top, b.getY(), bottom, b.getBottom()));
+        g.fillPath (path);
+
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (path);
+        juce::Path shadow;
+        shadow.addRectangle (b.expanded (2.0f));
+        shadow.addPath (path, juce::AffineTransform::translation (0.18f, 0.28f));
+        shadow.setUsingNonZeroWinding (false);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.fillPath (shadow);
+    }
+
+    juce::Path placedAt (const juce::Path& path, float left, float bottom)
+    {
+        const auto b = path.getBounds();
+        juce::Path placed (path);
+        placed.applyTransform (juce::AffineTransform::translation (left - b.getX(), bottom - b.getBottom()));
+        return placed;
+    }
+
+    // Collects the banner's path elements by class, each under its own transform only.
+    void collectBannerPaths (const juce::XmlElement& element, juce::Array<juce::Path>& letters,
+                             juce::Path& ornament)
+    {
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->hasTagName ("path"))
+            {
+                auto path = juce::Drawable::parseSVGPath (child->getStringAttribute ("d"));
+                const auto cls = child->getStringAttribute ("class");
+
+                if (cls == "st1")
+                    letters.add (path);
+                else if (cls == "st2")
+                    ornament.addPath (path);
+            }
+
+            collectBannerPaths (*child, letters, ornament);
+        }
+    }
+
+    // A mock of the panel's top-left corner and bottom, with the logo composed
+    // roughly as the editor composes it, to judge proportions at a glance.
+    juce::Image renderPanelMock (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (495 * scale), juce::roundToInt (457 * scale),
+                           true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        juce::Path panelShape;
+        panelShape.addRoundedRectangle (0.0f, 0.0f, 495.0f, 457.0f, 8.0f);
+        g.setGradientFill (
+            juce::ColourGradient::vertical (palette::panelTop, 0.0f, palette::panelBottom, 457.0f));
+        g.fillPath (panelShape);
+
+        const auto texture = theme::loadImage (theme::Graphic::panelTexture);
+        if (texture.isValid())
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (panelShape);
+            g.drawImage (texture, { 0.0f, 0.0f, 495.0f, 457.0f });
+        }
+
+        const juce::Colour grey1 (0xff586167), grey2 (0xff737b80);
+        engrave (g, placedAt (theme::titlePath (theme::Title::delay), 18.8f, 183.2f), grey1, grey2);
+        engrave (g, placedAt (theme::titlePath (theme::Title::lock), 282.6f, 182.9f),
+                 juce::Colour (0xffa97222), juce::Colour (0xffcf933b));
+        const auto filter = theme::titlePath (theme::Title::filter);
+        engrave (g, placedAt (filter, 18.8f, 355.5f + filter.getBounds().getHeight() * 0.5f), grey1, grey2);
+
+        // Lock button face.
+        const auto orb = theme::loadImage (theme::Graphic::lockNaturalAmber);
+        if (orb.isValid())
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            juce::Path face;
+            face.addEllipse (278 + 12, 190 + 12.28f, 88, 88);
+            g.setColour (juce::Colours::black.withAlpha (0.65f));
+            g.fillEllipse (278 + 11.3f, 190 + 12.28f - 0.7f, 89.4f, 89.4f);
+            g.reduceClipRegion (face);
+            g.drawImage (orb, face.getBounds());
+        }
+
+        // Wordmark, fitted and centred as at the bottom of the panel.
+        auto wordmark = theme::wordmarkPath();
+        if (!wordmark.isEmpty())
+        {
+            wordmark.applyTransform (
+                wordmark.getTransformToScaleToFit ({ 197.5f, 439.0f, 100.0f, 12.0f }, true));
+            const auto c = wordmark.getBounds().getCentre();
+            wordmark.applyTransform (juce::AffineTransform::translation (247.5f - c.x, 445.0f - c.y));
+            engrave (g, wordmark, juce::Colour (0xff6d767b), juce::Colour (0xff858d91));
+        }
+
+        // Logo.
+        const auto bannerXml = juce::parseXML (theme::graphic (theme::Graphic::logoBanner).asText());
+        auto banner = theme::loadDrawable (theme::Graphic::logoBanner);
+        if (bannerXml != nullptr && banner != nullptr)
+        {
+            juce::Array<juce::Path> letters;
+            juce::Path ornament;
+            collectBannerPaths (*bannerXml, letters, ornament);
+            const auto bannerBounds = banner->getDrawableBounds();
+            const auto t =
+                juce::RectanglePlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid)
+                    .getTransformToFit (bannerBounds, { 12.0f, 5.0f, 205.0f, 35.0f });
+
+            auto extent = ornament.getBounds();
+            juce::Path carved;
+            for (const auto& letter : letters)
+            {
+                const auto lb = letter.getBounds();
+                if (lb.getX() < 80.0f && lb.getHeight() > 5.0f)
+                    extent = extent.getUnion (lb);
+                if (lb.getX() >= 80.0f || (lb.getX() < 30.0f && lb.getY() > 28.0f))
+                    continue;
+                carved.addPath (letter, t);
+            }
+
+            const auto wordRight = extent.transformedBy (t).getRight();
+            const auto shift = wordRight - 108.38667f;
+            auto a = theme::letteringPath (theme::Lettering::a);
+            auto b = theme::letteringPath (theme::Lettering::b);
+            a.applyTransform (a.getTransformToScaleToFit ({ 114.0f + shift, 18.0f, 10.0f, 9.0f }, true));
+            b.applyTransform (b.getTransformToScaleToFit ({ 128.0f + shift, 15.0f, 89.0f, 15.0f }, true));
+            carved.addPath (a);
+            carved.addPath (b);
+            engrave (g, carved, juce::Colour (0xff4a5156), juce::Colour (0xff5c6469));
+
+            const auto emblem = theme::loadImage (theme::Graphic::logoCarvedAmber);
+            if (emblem.isValid())
+                g.drawImage (
+                    emblem,
+                    juce::Rectangle<float> (34.97824f, 6.557507f, 21.392616f, 22.422955f).transformedBy (t));
+
+            g.setColour (palette::versionText);
+            g.setFont (juce::Font (theme::createTypeface (theme::Font::monoRegular)).withHeight (8.25f));
+            g.drawText ("v1.1.0", juce::Rectangle<float> (12, 32, 40, 10), juce::Justification::centredLeft,
+                        false);
+        }
+
+        return image;
+    }
+} // namespace
+
+int writePreviews (const juce::File& folder)
+{
+    if (!folder.createDirectory())
+        return 1;
+
+    bool ok = true;
+
+    for (const auto g : theme::allGraphics)
+    {
+        const auto name = juce::File (theme::fileName (g)).getFileNameWithoutExtension();
+
+        if (theme::isSvg (g))
+        {
+            const auto drawable = theme::loadDrawable (g);
+            if (drawable == nullptr)
+            {
+                std::cerr << "unreadable: " << theme::fileName (g) << "\n";
+                ok = false;
+                continue;
+            }
+
+            const auto area = viewArea (*drawable);
+            const auto scale = 900.0f / std::max (area.getWidth(), area.getHeight());
+            ok &= save (renderDrawable (*drawable, scale, juce::Colours::transparentBlack),
+                        folder.getChildFile (name + ".png"));
+
+            if (g == theme::Graphic::switchTrack || g == theme::Graphic::switchThumb)
+                if (auto dark = theme::loadSwitchDrawable (g))
+                    ok &= save (renderDrawable (*dark, scale, palette::panelMiddle),
+                                folder.getChildFile (name + "_recoloured.png"));
+        }
+        else
+        {
+            ok &= save (renderImagePreview (theme::loadImage (g), 900), folder.getChildFile (name + ".png"));
+        }
+    }
+
+    const auto onPanel = [] (const juce::Path& path, float scale)
+    {
+        const auto b = path.getBounds().expanded (4.0f);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (b.getWidth() * scale),
+                           juce::roundToInt (b.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (palette::panelMiddle);
+        g.addTransform (juce::AffineTransform::translation (-b.getX(), -b.getY()).scaled (scale));
+        engrave (g, path, juce::Colour (0xff586167), juce::Colour (0xff737b80));
+        return image;
+    };
+
+    ok &= save (onPanel (theme::titlePath (theme::Title::delay), 12.0f),
+                folder.getChildFile ("title_delay.png"));
+    ok &=
+        save (onPanel (theme::titlePath (theme::Title::lock), 12.0f), folder.getChildFile ("title_lock.png"));
+    ok &= save (onPanel (theme::titlePath (theme::Title::filter), 12.0f),
+                folder.getChildFile ("title_filter.png"));
+    ok &= save (onPanel (theme::wordmarkPath(), 10.0f), folder.getChildFile ("wordmark.png"));
+    ok &= save (onPanel (theme::letteringPath (theme::Lettering::b), 10.0f),
+                folder.getChildFile ("lettering_b.png"));
+
+    ok &= save (renderPanelMock (2.4f), folder.getChildFile ("panel_mock.png"));
+    return ok ? 0 : 1;
+}
+} // namespace artgen
