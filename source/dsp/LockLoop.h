@@ -56,17 +56,17 @@ inline float loopWrite (float feed, float crossedTap, float feedback, float lock
     return std::isfinite (written) ? written : 0.0f;
 }
 
-// The sine of the ring oscillator at phase, advancing the phase by one sample of hz.
-// It runs whether or not the loop is locked, so engaging the modulation never clicks
-// the oscillator back to zero.
-inline float nextRingSine (double& phase, double hz, double sampleRate) noexcept
+// Advances the ring oscillator by one sample of hz and returns the phase this sample
+// uses. The oscillator runs whether or not the loop is locked, so engaging the
+// modulation never restarts it; its sine is only needed while the modulation is heard.
+inline double advanceRingPhase (double& phase, double hz, double sampleRate) noexcept
 {
     constexpr double twoPi = 2.0 * std::numbers::pi;
-    const auto s = (float) std::sin (phase);
+    const auto now = phase;
     phase += twoPi * hz / sampleRate;
     if (phase > twoPi)
         phase -= twoPi;
-    return s;
+    return now;
 }
 
 // At full depth the loop tap is multiplied by 0.15 + 1.2021 sin: a ring modulation

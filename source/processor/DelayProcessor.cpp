@@ -1,5 +1,6 @@
 #include "processor/DelayProcessor.h"
 
+#include "dsp/LineRetiming.h"
 #include "dsp/LockLoop.h"
 #include "nks/NksParameterPages.h"
 #include "processor/ParameterIds.h"
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -39,6 +42,12 @@ float wetGainFor (float mix)
 float outputGainFor (float decibels)
 {
     return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+// The ring modulator is off at 0.5 Hz and below, so its default of 0 Hz means no modulation.
+float ringSwitchFor (float ringHz)
+{
+    return ringHz > 0.5f ? 1.0f : 0.0f;
 }
 
 kelvo::dsp::ResponseWeights responseWeightsFor (float filterType)
@@ -149,6 +158,7 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
     const auto oldLength = bufferLength;
     const auto longestKept = std::max (1, oldLength - 2);
     const auto loopNow = std::clamp ((int) std::round (currentLoopLength (lockOn)), 1, longestKept);
+    const auto delayNow = std::clamp ((int) std::round (delaySamplesSmoothed.current), 1, longestKept);
     const auto rateChanged = sampleRate != currentSampleRate && oldLength > 2;
     const auto newLength = kelvo::dsp::usedDelayLength (sampleRate);
 
@@ -158,18 +168,24 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
         delayBuffer.clear();
         writePosition = 0;
     }
-    // Lock section: a locked loop is re-timed to the new rate here when rateChanged.
+    else if (rateChanged)
+    {
+        retimeLockedLines (sampleRate, oldLength, newLength, loopNow, delayNow);
+    }
 
     currentSampleRate = sampleRate;
     bufferLength = newLength;
     writePosition %= newLength;
+    snapshotCountdown = 0;
+    displayFeed.prepare ((float) sampleRate, valueOf (filterHzParam));
 
     resetSmoothers (sampleRate);
-    // Lock section: the loop echo is prepared for the new rate here.
+    loopEcho.prepare (sampleRate, lockOn);
 
     keyFollower.reset();
     outputFilter.reset();
     coefficientCutoff = -1.0f;
+    ringPhase = 0.0;
 
     jumpSmoothersToParameters (lockOn);
     prepareLengths (sampleRate, lockOn, rateChanged, oldLength, loopNow);
@@ -184,6 +200,7 @@ void DelayProcessor::resetSmoothers (double sampleRate)
         { &filterEnvSmoothed, 0.03 },    { &filterHzSmoothed, 0.05 },    { &filterResSmoothed, 0.05 },
         { &highPassWeight, 0.05 },       { &lowPassWeight, 0.05 },       { &notchWeight, 0.05 },
         { &duckSmoothed, 0.03 },         { &sourceGainSmoothed, 0.02 },  { &outGainSmoothed, 0.03 },
+        { &lockSatSmoothed, 0.03 },      { &ringHzSmoothed, 0.05 },      { &ringOnSmoothed, 0.03 },
     };
 
     for (auto [smoother, seconds] : ramps)
@@ -199,6 +216,9 @@ void DelayProcessor::jumpSmoothersToParameters (bool lockOn)
 
     lockAmountSmoothed.jumpTo (lockOn ? 1.0f : 0.0f);
     lockWasOn = lockOn;
+    lockSatSmoothed.jumpTo (valueOf (lockSatParam));
+    ringHzSmoothed.jumpTo (valueOf (lockRingParam));
+    ringOnSmoothed.jumpTo (ringSwitchFor (valueOf (lockRingParam)));
     bypassSmoothed.jumpTo (isOn (bypassParam) ? 1.0f : 0.0f);
     pingPongSmoothed.jumpTo (isOn (pingPongParam) ? 1.0f : 0.0f);
     widthSmoothed.jumpTo (valueOf (widthParam));
@@ -240,6 +260,36 @@ void DelayProcessor::prepareLengths (double sampleRate, bool lockOn, bool rateCh
         loopGrowLimit = loop;
 }
 
+// A locked loop keeps its length in milliseconds at a new rate: the newest loop length of the
+// loop line and the newest delay length of the free-running line are resampled to the new rate
+// and placed just behind a write position of 0.
+void DelayProcessor::retimeLockedLines (double sampleRate, int oldLength, int newLength, int measuredLoop,
+                                        int measuredDelay)
+{
+    const auto newCount = [newLength] (double ms, double rate)
+    { return std::clamp ((int) std::round (ms * rate / 1000.0), 1, newLength - 2); };
+    const auto delayMs = getEffectiveDelayMs();
+    const auto newLoop =
+        newCount (kelvo::dsp::lock::lockedLoopMs (delayMs, valueOf (lockTimeOffsetParam)), sampleRate);
+    const auto newDelay = newCount (delayMs, sampleRate);
+
+    // The only allocation after construction, and only here: the scratch copy of a re-timing.
+    std::vector<float> scratch;
+    scratch.reserve ((size_t) std::max (measuredLoop, measuredDelay));
+
+    for (int c = 0; c < kelvo::dsp::DelayBuffer::numChannels; ++c)
+    {
+        const std::span loopLine (loopBuffer.getChannel (c), (size_t) kelvo::dsp::DelayBuffer::capacity);
+        const std::span delayLine (delayBuffer.getChannel (c), (size_t) kelvo::dsp::DelayBuffer::capacity);
+        kelvo::dsp::retimeLineTail (loopLine, oldLength, writePosition, measuredLoop, newLength, newLoop,
+                                    scratch);
+        kelvo::dsp::retimeLineTail (delayLine, oldLength, writePosition, measuredDelay, newLength, newDelay,
+                                    scratch);
+    }
+
+    writePosition = 0;
+}
+
 void DelayProcessor::releaseResources() {}
 
 void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -253,7 +303,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     applyInputGain (channels, numChannels, numSamples);
     updateHostTempo();
     const auto block = beginBlock (buffer, numChannels);
-    // Display feed: raise the input peak levels here.
+    raisePeaks (channels, numChannels, numSamples, 0);
     keyFollower.sanitise();
 
     FilterTrace trace{ juce::jmin (valueOf (filterHzParam), 0.49f * block.sampleRate) };
@@ -265,8 +315,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         for (int i = 0; i < numSamples; ++i)
             processSample<1> (channels, i, block, trace);
 
-    // Display feed: raise the output peaks and publish trace.cutoffHz, trace.activity, the loop
-    // length and the lock amount here, then take a loop snapshot when one is due.
+    publishDisplay (channels, numChannels, numSamples, trace, block.lockOn);
 
     for (int channel = numChannels; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -306,7 +355,9 @@ DelayProcessor::BlockSettings DelayProcessor::beginBlock (juce::AudioBuffer<floa
 
     lockWasOn = block.lockOn;
 
-    // Lock section: saturation, ring frequency and ring switch targets go here.
+    lockSatSmoothed.setTarget (valueOf (lockSatParam));
+    ringHzSmoothed.setTarget (valueOf (lockRingParam));
+    ringOnSmoothed.setTarget (ringSwitchFor (valueOf (lockRingParam)));
     bypassSmoothed.setTarget (isOn (bypassParam) ? 1.0f : 0.0f);
     pingPongSmoothed.setTarget (block.pingPongOn ? 1.0f : 0.0f);
     widthSmoothed.setTarget (valueOf (widthParam));
@@ -408,6 +459,56 @@ DelayProcessor::FilterStep DelayProcessor::nextFilterStep (float keyLevel, float
     return { filterCoefficients, { highPassWeight.next(), lowPassWeight.next(), notchWeight.next() } };
 }
 
+DelayProcessor::LockStep DelayProcessor::nextLockStep (float lockAmount) noexcept
+{
+    LockStep step;
+    step.saturation = lockSatSmoothed.next();
+    const auto ringHz = ringHzSmoothed.next();
+    step.ringDepth = ringOnSmoothed.next() * lockAmount;
+
+    const auto phase = kelvo::dsp::lock::advanceRingPhase (ringPhase, ringHz, currentSampleRate);
+    // Without modulation the sine would be multiplied by 0; most samples skip it.
+    if (step.ringDepth != 0.0f)
+        step.ringSine = (float) std::sin (phase);
+
+    return step;
+}
+
+template <int numChannels>
+std::array<float, 2> DelayProcessor::lockOutput (const std::array<float, 2>& loopTap, float loopLength,
+                                                 float lockAmount, const LockStep& step,
+                                                 const BlockSettings& block) noexcept
+{
+    constexpr auto stereo = numChannels == 2;
+    std::array<float, 2> out{};
+
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+        out[c] = kelvo::dsp::lock::ringModulate (loopTap[c], step.ringSine, step.ringDepth);
+
+    // Ping-pong switched on after a loop was captured without it does not make the loop
+    // bounce; it brings in the loop echo instead.
+    const auto echoOn = block.lockOn && (block.jitterOn || (stereo && block.pingPongOn && !pingPongAtLock));
+    const auto echo = loopEcho.process (out[0], stereo ? out[1] : out[0], loopLength, echoOn, block.jitterOn);
+
+    const auto addEcho = [lockAmount] (float& target, float e)
+    {
+        if (e != 0.0f)
+            target += e * lockAmount;
+    };
+
+    if constexpr (stereo)
+    {
+        addEcho (out[0], echo.left);
+        addEcho (out[1], echo.right);
+    }
+    else
+    {
+        addEcho (out[0], (echo.left + echo.right) * 0.5f);
+    }
+
+    return out;
+}
+
 template <int numChannels>
 void DelayProcessor::processSample (float* const* channels, int index, const BlockSettings& block,
                                     FilterTrace& trace) noexcept
@@ -431,7 +532,7 @@ void DelayProcessor::processSample (float* const* channels, int index, const Blo
     const auto dryGain = dryGainSmoothed.next();
     const auto wetGain = wetGainSmoothed.next();
     const auto lock = lockAmountSmoothed.next();
-    // Lock section: advance the saturation and ring smoothers and the ring oscillator here.
+    const auto lockStep = nextLockStep (lock);
     const auto bypass = bypassSmoothed.next();
 
     const auto filter = nextFilterStep (keyLevel, block.sampleRate, trace);
@@ -461,22 +562,16 @@ void DelayProcessor::processSample (float* const* channels, int index, const Blo
         lc = { crossedLoop.left, crossedLoop.right };
     }
 
-    Frame lockOut{};
-
     for (int c = 0; c < numChannels; ++c)
     {
         const auto i = (size_t) c;
         delayBuffer.write (c, writePosition, feed[i] + feedback * dc[i]);
 
-        // Lock section: pass the saturation amount instead of 0 here.
         loopBuffer.write (c, writePosition,
-                          kelvo::dsp::lock::loopWrite (feed[i], lc[i], feedback, lock, 0.0f));
-
-        lockOut[i] = l[i];
-        // Lock section: ring-modulate lockOut here.
+                          kelvo::dsp::lock::loopWrite (feed[i], lc[i], feedback, lock, lockStep.saturation));
     }
 
-    // Lock section: run the loop echo on lockOut and add its output here.
+    const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
 
     const auto duckGain = kelvo::dsp::lock::duckGain (duck, keyLevel, lock);
     Frame wet{};
@@ -508,6 +603,38 @@ void DelayProcessor::processSample (float* const* channels, int index, const Blo
         writePosition = 0;
 }
 
+void DelayProcessor::raisePeaks (const float* const* channels, int numChannels, int numSamples,
+                                 int firstPeak) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], numSamples);
+        displayFeed.raisePeak (firstPeak + c, std::max (-range.getStart(), range.getEnd()));
+    }
+}
+
+void DelayProcessor::publishDisplay (const float* const* channels, int numChannels, int numSamples,
+                                     const FilterTrace& trace, bool lockOn) noexcept
+{
+    raisePeaks (channels, numChannels, numSamples, 2);
+    displayFeed.cutoffHz.store (numSamples > 0 ? trace.cutoffHz : valueOf (filterHzParam),
+                                std::memory_order_relaxed);
+    displayFeed.envelopeActivity.store (trace.activity, std::memory_order_relaxed);
+    displayFeed.publishBlock (numSamples, currentLoopLength (lockOn), lockAmountSmoothed.current);
+
+    // About sixty outlines a second, at block granularity.
+    snapshotCountdown -= numSamples;
+    if (snapshotCountdown <= 0)
+    {
+        displayFeed.writeSnapshot (loopBuffer.getChannel (0), loopBuffer.getChannel (1), bufferLength,
+                                   writePosition);
+        snapshotCountdown = std::max (1, (int) (currentSampleRate / 60.0));
+    }
+}
+
 void DelayProcessor::updateHostTempo()
 {
     auto* head = getPlayHead();
@@ -516,14 +643,14 @@ void DelayProcessor::updateHostTempo()
 
     if (!position.hasValue())
     {
-        hostPlaying.store (true, std::memory_order_relaxed);
+        displayFeed.hostPlaying.store (true, std::memory_order_relaxed);
         return;
     }
 
     if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
         hostBpm.store (*bpm);
 
-    hostPlaying.store (position->getIsPlaying(), std::memory_order_relaxed);
+    displayFeed.hostPlaying.store (position->getIsPlaying(), std::memory_order_relaxed);
 }
 
 float DelayProcessor::getEffectiveDelayMs() const

@@ -6,9 +6,11 @@
 #include "dsp/InputGainRamp.h"
 #include "dsp/KeyFollower.h"
 #include "dsp/LinearSmoother.h"
+#include "dsp/LoopEcho.h"
 #include "dsp/OutputFilter.h"
 #include "dsp/StereoRouting.h"
 #include "nks/NksPlugin.h"
+#include "processor/DisplayFeed.h"
 #include "state/PresetFolders.h"
 #include "state/PresetState.h"
 
@@ -53,7 +55,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
 #if JUCE_MAJOR_VERSION >= 8
-    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &nksPlugin; }
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override
+    {
+        return &nksPlugin;
+    }
 #endif
     std::int32_t queryIEditController (const Steinberg::TUID interfaceId, void** object) override;
     std::int32_t queryIAudioProcessor (const Steinberg::TUID interfaceId, void** object) override;
@@ -65,6 +70,9 @@ public:
     float getEffectiveDelayMs() const;
     // The locked loop's time in milliseconds. Safe on any thread.
     float getLockedLoopMs() const;
+
+    // Written by the audio thread, read by the editor without locks (see DisplayFeed).
+    DisplayFeed displayFeed;
 
 private:
     vantrel::nks::Plugin nksPlugin;
@@ -116,7 +124,6 @@ private:
     std::atomic<float>* bypassParam = nullptr;
 
     std::atomic<double> hostBpm{ 120.0 };
-    std::atomic<bool> hostPlaying{ true };
 
     void updateHostTempo();
 
@@ -134,10 +141,17 @@ private:
 
     float loopGrowLimit = 1.0f;
     bool lockWasOn = false;
+    int snapshotCountdown = 0;
     bool pingPongAtLock = false;
+
+    kelvo::dsp::LoopEcho loopEcho;
+
+    Smoother lockSatSmoothed, ringHzSmoothed, ringOnSmoothed;
 
     Smoother bypassSmoothed, pingPongSmoothed, widthSmoothed, filterHzSmoothed, filterResSmoothed,
         highPassWeight, lowPassWeight, notchWeight;
+
+    double ringPhase = 0.0;
 
     Smoother duckSmoothed, sourceGainSmoothed, outGainSmoothed;
 
@@ -193,6 +207,25 @@ private:
     void resetSmoothers (double sampleRate);
     void jumpSmoothersToParameters (bool lockOn);
     void prepareLengths (double sampleRate, bool lockOn, bool rateChanged, int oldLength, int measuredLoop);
+    void retimeLockedLines (double sampleRate, int oldLength, int newLength, int measuredLoop,
+                            int measuredDelay);
+
+    // The lock section's part of one sample: ring modulation of the loop tap and the loop echo.
+    struct LockStep
+    {
+        float saturation = 0.0f;
+        float ringDepth = 0.0f;
+        float ringSine = 0.0f;
+    };
+
+    LockStep nextLockStep (float lockAmount) noexcept;
+    template <int numChannels>
+    std::array<float, 2> lockOutput (const std::array<float, 2>& loopTap, float loopLength, float lockAmount,
+                                     const LockStep& step, const BlockSettings& block) noexcept;
+
+    void raisePeaks (const float* const* channels, int numChannels, int numSamples, int firstPeak) noexcept;
+    void publishDisplay (const float* const* channels, int numChannels, int numSamples,
+                         const FilterTrace& trace, bool lockOn) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayProcessor)
 };

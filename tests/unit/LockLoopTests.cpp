@@ -57,17 +57,18 @@ TEST (LockLoop, RingOscillatorAdvancesByItsFrequencyAndWraps)
 {
     double phase = 0.0;
     const auto rate = 48000.0;
-    EXPECT_EQ (lock::nextRingSine (phase, 1000.0, rate), 0.0f);
+    EXPECT_EQ (lock::advanceRingPhase (phase, 1000.0, rate), 0.0);
     EXPECT_NEAR (phase, 2.0 * std::numbers::pi * 1000.0 / rate, 1e-12);
 
     // A quarter period later the sine is at its top; many periods later the phase stays in range.
     for (int i = 1; i < 12; ++i)
-        lock::nextRingSine (phase, 1000.0, rate);
-    EXPECT_NEAR (lock::nextRingSine (phase, 1000.0, rate), 1.0f, 1e-6f);
+        lock::advanceRingPhase (phase, 1000.0, rate);
+    EXPECT_NEAR (std::sin (lock::advanceRingPhase (phase, 1000.0, rate)), 1.0, 1e-9);
     for (int i = 0; i < 100000; ++i)
     {
-        lock::nextRingSine (phase, 7919.0, rate);
+        lock::advanceRingPhase (phase, 7919.0, rate);
         ASSERT_LE (phase, 2.0 * std::numbers::pi);
+        ASSERT_GE (phase, 0.0);
     }
 }
 
