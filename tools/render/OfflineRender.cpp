@@ -32,11 +32,10 @@ namespace
     };
 } // namespace
 
-juce::AudioBuffer<float> renderThroughPlugin (juce::AudioPluginInstance& plugin,
-                                              const juce::AudioBuffer<float>& input,
-                                              const RenderSettings& settings,
-                                              const std::vector<ScheduledChange>& changes,
-                                              const std::function<void (juce::int64)>& onProgress)
+juce::AudioBuffer<float>
+    renderThroughPlugin (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                         const RenderSettings& settings, const std::vector<ScheduledChange>& changes,
+                         const std::function<void (juce::int64, juce::int64)>& onProgress)
 {
     const auto inputSamples = (juce::int64) input.getNumSamples();
     const auto mainChannels = plugin.getMainBusNumOutputChannels();
@@ -58,7 +57,9 @@ juce::AudioBuffer<float> renderThroughPlugin (juce::AudioPluginInstance& plugin,
     juce::AudioBuffer<float> output (mainChannels, (int) inputSamples);
     juce::AudioBuffer<float> block (bufferChannels, settings.blockSize);
     juce::MidiBuffer midi;
-    juce::int64 totalSamples = inputSamples;
+    // Until the input has been played, the tail the plug-in reports now is the best guess of the length.
+    juce::int64 totalSamples =
+        inputSamples + (settings.tailSamples ? juce::jmax ((juce::int64) 0, settings.tailSamples()) : 0);
 
     const auto processUntil = [&] (juce::int64 from, juce::int64 to)
     {
@@ -85,7 +86,7 @@ juce::AudioBuffer<float> renderThroughPlugin (juce::AudioPluginInstance& plugin,
                 output.copyFrom (channel, (int) start, block, channel, 0, length);
 
             if (onProgress)
-                onProgress (start + length);
+                onProgress (start + length, totalSamples);
         }
     };
 
@@ -93,7 +94,7 @@ juce::AudioBuffer<float> renderThroughPlugin (juce::AudioPluginInstance& plugin,
 
     if (settings.tailSamples)
     {
-        totalSamples += juce::jmax ((juce::int64) 0, settings.tailSamples());
+        totalSamples = inputSamples + juce::jmax ((juce::int64) 0, settings.tailSamples());
         output.setSize (mainChannels, (int) totalSamples, true, true);
         processUntil (inputSamples, totalSamples);
     }

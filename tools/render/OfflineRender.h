@@ -27,9 +27,8 @@ struct RenderSettings
 
 // Runs the input through the plug-in block by block, as a host's offline bounce does: a
 // playing transport at the given tempo, parameter changes applied at block starts.
-juce::AudioBuffer<float> renderThroughPlugin (juce::AudioPluginInstance& plugin,
-                                              const juce::AudioBuffer<float>& input,
-                                              const RenderSettings& settings,
-                                              const std::vector<ScheduledChange>& changes,
-                                              const std::function<void (juce::int64)>& onProgress);
+juce::AudioBuffer<float>
+    renderThroughPlugin (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                         const RenderSettings& settings, const std::vector<ScheduledChange>& changes,
+                         const std::function<void (juce::int64, juce::int64)>& onProgress);
 } // namespace kelvo::render

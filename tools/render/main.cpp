@@ -272,14 +272,17 @@ namespace
             };
 
         const auto inputSeconds = input.audio.getNumSamples() / input.sampleRate;
-        const auto expectedSeconds = inputSeconds + (options.renderTail ? options.tailLimitSeconds : 0.0);
         juce::AudioBuffer<float> output;
         {
-            ProgressBar progress (!options.quiet && expectedSeconds > 20.0);
-            output = renderThroughPlugin (
-                *plugin, input.audio, settings, changes,
-                [&] (juce::int64 samplesDone)
-                { progress.update ((double) samplesDone / (expectedSeconds * input.sampleRate)); });
+            // Only renders long enough to keep someone waiting get a bar.
+            ProgressBar progress (!options.quiet);
+            output =
+                renderThroughPlugin (*plugin, input.audio, settings, changes,
+                                     [&] (juce::int64 samplesDone, juce::int64 samplesInAll)
+                                     {
+                                         if ((double) samplesInAll / input.sampleRate > 20.0)
+                                             progress.update ((double) samplesDone / (double) samplesInAll);
+                                     });
         }
 
         writeWav (options.output, output, input.sampleRate, options.floatOutput);
