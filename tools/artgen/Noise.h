@@ -55,7 +55,12 @@ inline float fbm (float x, float y, int octaves, std::uint32_t seed, float gain 
 
     for (int i = 0; i < octaves; ++i)
     {
-        sum += amplitude * valueNoise (x, y, seed + static_cast<std::uint32_t> (i) * 1013U);
+        // Two samples on lattices turned against the image axes and each other, so no
+        // grid lines up with the pixel rows or columns.
+        const auto u = 0.8f * x - 0.6f * y, v = 0.6f * x + 0.8f * y;
+        const auto octaveSeed = seed + static_cast<std::uint32_t> (i) * 1013U;
+        sum += amplitude * 0.5f *
+               (valueNoise (u, v, octaveSeed) + valueNoise (v + 0.5f, 0.5f - u, octaveSeed + 7U));
         total += amplitude;
         amplitude *= gain;
         // Rotate a little each octave so the lattice never lines up.

@@ -258,7 +258,7 @@ namespace
         // Light travels further through thick parts: they are deeper and redder.
         auto colour = mix (mix (tones.bright, tones.body, smoothStep (0.0f, 0.55f, t)), tones.deep,
                            smoothStep (0.45f, 1.0f, t) * 0.85f);
-        colour = colour * (0.42f + 0.78f * diffuse) * (0.82f + 0.36f * cloud);
+        colour = colour * (0.3f + 0.95f * diffuse) * (0.82f + 0.36f * cloud);
 
         // Light scattered inside leaves through the faces turned from the lamp.
         colour = colour + tones.body * ((1.0f - diffuse) * (1.0f - diffuse) * 0.22f * (1.0f - 0.5f * t));
@@ -290,7 +290,7 @@ namespace
         std::vector<float> height (distance.size());
 
         for (size_t i = 0; i < height.size(); ++i)
-            height[i] = std::min (distance[i], bevel) * 0.84f;
+            height[i] = std::min (distance[i], bevel) * 1.1f;
 
         height = boxBlur (height, w, h, 3);
 
@@ -322,7 +322,7 @@ namespace
                 const auto gx = (at (x + 1, y) - at (x - 1, y)) * 0.5f;
                 const auto gy = (at (x, y + 1) - at (x, y - 1)) * 0.5f;
                 const auto n = Vec3{ -gx, -gy, 1.0f }.normalised();
-                const auto t = clamp01 (height[i] / (bevel * 0.84f));
+                const auto t = clamp01 (height[i] / (bevel * 1.1f));
 
                 const auto fx = static_cast<float> (x) / scale, fy = static_cast<float> (y) / scale;
                 const auto cloud = fbm (fx * 5.0f, fy * 5.0f, 5, seed);
@@ -374,8 +374,8 @@ juce::Image renderPanelTexture (int width, int height, juce::uint32 seed)
             const auto fibre = fbm (px / 46.0f, py / 2.6f, 3, seed + 23U) - 0.5f;
             const auto fine = unitHash (x, y, seed + 31U) - 0.5f;
 
-            level *= 1.0f + 0.16f * mottle + 0.15f * grain + 0.05f * fibre;
-            level += 0.011f * fine;
+            level *= 1.0f + 0.18f * mottle + 0.22f * grain + 0.08f * fibre;
+            level += 0.016f * fine;
 
             // Rare mineral glints in the charcoal.
             const auto glint = unitHash (x, y, seed + 43U);
@@ -434,25 +434,25 @@ juce::Image renderOrb (int size, OrbStyle style, juce::uint32 seed)
             // Resin lets the light through: the body glows, deepening towards the rim
             // where the light travels furthest, and gathers into a warm caustic on
             // the side away from the lamp.
-            auto colour = mix (tones.deep, tones.body, smoothStep (0.05f, 0.75f, depth));
-            const auto cx = dx - 0.28f, cy = dy - 0.34f;
-            const auto caustic = std::exp (-(cx * cx + cy * cy) / 0.22f);
-            colour = mix (colour, tones.bright, caustic * 0.62f);
+            auto colour = mix (tones.deep, tones.body, smoothStep (0.05f, 0.8f, depth));
+            // Seen against the dark room above, the upper half looks deeper.
+            colour = mix (colour, tones.deep, 0.3f * smoothStep (0.1f, 0.9f, -(dx + 1.4f * dy) * 0.5f));
 
+            auto glow = 0.0f; // light scattered inside the resin, added after the surface shading
             if (natural)
             {
                 // Flow bands bent by turbulence, and clouded patches of trapped moisture.
                 const auto warp = fbm (dx * 1.6f + 3.0f, dy * 1.6f, 4, seed);
                 const auto bands = 0.5f + 0.5f * std::sin ((dx * 0.9f + dy * 2.2f + warp * 4.5f) * 3.1f);
                 const auto haze = fbm (dx * 2.8f, dy * 2.8f + 7.0f, 5, seed + 5U);
-                colour = mix (colour, tones.deep, 0.28f * bands * smoothStep (0.35f, 0.75f, haze));
-                colour = mix (colour, tones.bright * 0.95f, 0.22f * smoothStep (0.5f, 0.8f, haze) * depth);
+                colour = mix (colour, tones.deep, 0.22f * bands * smoothStep (0.35f, 0.75f, haze));
+                glow += 0.16f * smoothStep (0.5f, 0.8f, haze) * depth;
 
-                const auto speck = specks (dx * 22.0f, dy * 22.0f, 0.05f, 0.22f, seed + 13U);
+                const auto speck = specks (dx * 22.0f, dy * 22.0f, 0.014f, 0.24f, seed + 13U);
                 colour = colour * (1.0f - 0.55f * speck * depth);
 
-                const auto bubble = specks (dx * 30.0f + 9.0f, dy * 30.0f, 0.035f, 0.3f, seed + 17U);
-                colour = colour + tones.bright * (0.35f * bubble * depth);
+                const auto bubble = specks (dx * 30.0f + 9.0f, dy * 30.0f, 0.01f, 0.32f, seed + 17U);
+                glow += 0.4f * bubble * depth;
             }
             else
             {
@@ -460,18 +460,23 @@ juce::Image renderOrb (int size, OrbStyle style, juce::uint32 seed)
             }
 
             const auto diffuse = std::max (n.dot (keyLight), 0.0f);
-            colour = colour * (0.62f + 0.5f * diffuse);
+            colour = colour * (0.6f + 0.45f * diffuse) * (0.4f + 0.6f * smoothStep (0.0f, 0.55f, nz));
+
+            // The dome gathers the light it lets in into a warm caustic on the side away
+            // from the lamp.
+            const auto cx = dx - 0.26f, cy = dy - 0.34f;
+            glow += 0.5f * std::exp (-(cx * cx + cy * cy) / 0.3f) * smoothStep (0.0f, 0.4f, nz);
+            colour = colour + mix (tones.body, tones.bright, 0.6f) * (glow * (0.55f + 0.45f * depth));
 
             // Polish: a softbox window upper left, a small sharp hot spot inside it,
             // and a thin reflected rim light at the lower right.
-            const auto bx = (dx + 0.34f) / 0.36f, by = (dy + 0.46f) / 0.2f;
-            const auto window = std::exp (-std::pow (bx * bx + by * by, 2.5f));
+            const auto bx = (dx + 0.33f) / 0.3f, by = (dy + 0.5f) / 0.15f;
+            const auto window = std::exp (-std::pow (bx * bx + by * by, 4.0f));
             const auto nh = std::max (n.dot (halfVector), 0.0f);
             const auto hot = std::pow (nh, 260.0f);
             const auto rim =
                 smoothStep (0.72f, 0.98f, r) * smoothStep (0.2f, 0.9f, (dx + dy) * 0.7071f + 0.3f);
-            colour = colour * (0.45f + 0.55f * smoothStep (0.0f, 0.5f, nz));
-            colour = colour + Rgb{ 1.0f, 0.95f, 0.86f } * (0.34f * window + 0.9f * hot) +
+            colour = colour + Rgb{ 1.0f, 0.95f, 0.86f } * (0.5f * window + 0.8f * hot) +
                      tones.bright * (0.22f * rim);
 
             if (onBlack)

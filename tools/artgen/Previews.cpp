@@ -86,6 +86,79 @@ namespace
         g.fillPath (shadow);
     }
 
+    juce::Image croppedToAlpha (const juce::Image& image, int threshold)
+    {
+        juce::Rectangle<int> box;
+        const juce::Image::BitmapData bits (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (bits.getPixelColour (x, y).getAlpha() > threshold)
+                    box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+        return image.getClippedImage (box);
+    }
+
+    juce::Image greyed (const juce::Image& source)
+    {
+        auto image = source.createCopy();
+        juce::Image::BitmapData bits (image, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = bits.getPixelColour (x, y);
+                const auto a =
+                    (0.2126f * c.getRed() + 0.7152f * c.getGreen() + 0.0722f * c.getBlue()) / 255.0f;
+                const auto d =
+                    juce::jlimit (0, 255, juce::roundToInt (74.0f * std::pow (a, 5.0f) + 31.0f * a + 6.0f));
+                bits.setPixelColour (x, y,
+                                     juce::Colour ((juce::uint8) d, (juce::uint8) d,
+                                                   (juce::uint8) juce::jmin (d + 2, 255), c.getAlpha()));
+            }
+        return image;
+    }
+
+    // The lock button's face roughly as the control paints it (design square of 112).
+    void drawLockButton (juce::Graphics& g, juce::Point<float> origin, float level)
+    {
+        static const auto lit = croppedToAlpha (theme::loadImage (theme::Graphic::lockNaturalAmber), 96);
+        static const auto unlit = greyed (lit);
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::translation (origin));
+        const auto top = 12.0f + 0.28f * level;
+        g.setColour (juce::Colours::black.withAlpha (0.65f));
+        g.fillEllipse (11.3f, top - 0.7f, 89.4f, 89.4f);
+        {
+            juce::Graphics::ScopedSaveState clip (g);
+            juce::Path face;
+            face.addEllipse (12.0f, top, 88.0f, 88.0f);
+            g.reduceClipRegion (face);
+            g.drawImage (unlit, face.getBounds());
+            g.setOpacity (level);
+            g.drawImage (lit, face.getBounds());
+        }
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (
+            juce::Font (theme::createTypeface (theme::Font::monoRegular)).withHeight (10.0f), "LOCK", 12.0f,
+            top, 88.0f, 88.0f, juce::Justification::centred, 1);
+        juce::Path text;
+        glyphs.createPath (text);
+        if (level > 0.001f)
+        {
+            g.setColour (juce::Colour (0xffff9c24).withAlpha (0.14f * level));
+            g.strokePath (text, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::rounded));
+            g.setColour (juce::Colour (0xffffc66a).withAlpha (0.32f * level));
+            g.strokePath (text, juce::PathStrokeType (0.8f, juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::rounded));
+        }
+        else
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.055f));
+            g.fillPath (text, juce::AffineTransform::translation (0.0f, 0.3f));
+        }
+        g.setColour (juce::Colour (0xff09090b).interpolatedWith (juce::Colour (0xfffff0d4), level));
+        g.fillPath (text);
+    }
+
     juce::Path placedAt (const juce::Path& path, float left, float bottom)
     {
         const auto b = path.getBounds();
@@ -146,17 +219,21 @@ namespace
         const auto filter = theme::titlePath (theme::Title::filter);
         engrave (g, placedAt (filter, 18.8f, 355.5f + filter.getBounds().getHeight() * 0.5f), grey1, grey2);
 
-        // Lock button face.
-        const auto orb = theme::loadImage (theme::Graphic::lockNaturalAmber);
-        if (orb.isValid())
+        // Lock button, unlit as the panel opens and lit beside it.
+        drawLockButton (g, { 278.0f, 190.0f }, 0.0f);
+        drawLockButton (g, { 383.0f, 190.0f }, 1.0f);
+
+        // Undo and save icons.
+        for (const auto& [icon, x] :
+             { std::pair{ theme::Icon::undo, 228.0f }, std::pair{ theme::Icon::save, 258.0f } })
         {
-            juce::Graphics::ScopedSaveState state (g);
-            juce::Path face;
-            face.addEllipse (278 + 12, 190 + 12.28f, 88, 88);
-            g.setColour (juce::Colours::black.withAlpha (0.65f));
-            g.fillEllipse (278 + 11.3f, 190 + 12.28f - 0.7f, 89.4f, 89.4f);
-            g.reduceClipRegion (face);
-            g.drawImage (orb, face.getBounds());
+            g.setColour (juce::Colour (0xff191b1d));
+            g.fillRoundedRectangle (x, 9.0f, 30.0f, 27.0f, 4.8f);
+            auto path = theme::iconPath (icon);
+            path.applyTransform (
+                path.getTransformToScaleToFit ({ x + 15.0f - 7.0f, 22.5f - 5.0f, 14.0f, 10.0f }, true));
+            g.setColour (palette::textSecondary);
+            g.fillPath (path);
         }
 
         // Wordmark, fitted and centred as at the bottom of the panel.

@@ -52,7 +52,7 @@ namespace
         const juce::Rectangle<float> gem{ 34.97824f, 6.557507f, 21.392616f, 22.422955f };
         // The V is widest at the top and the O at its middle, so the O may tuck in
         // under the V's arm: these gaps are measured between bounding boxes.
-        constexpr float gapBeforeGem = 0.8f, gapAfterGem = -0.9f;
+        constexpr float gapBeforeGem = 0.8f, gapAfterGem = -1.7f;
 
         const auto kel = textOutline (large, "KEL", 0.0f, baseline);
         const auto kelShift = gem.getX() - gapBeforeGem - kel.getBounds().getRight();
