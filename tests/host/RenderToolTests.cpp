@@ -147,3 +147,41 @@ TEST_F (RenderTool, FailsWithOneClearLine)
     EXPECT_EQ (existing.loadFileAsString(), "keep me") << "a failed render leaves an existing output alone";
     EXPECT_FALSE (file ("out.wav").exists());
 }
+
+// --at switches a parameter part-way through the render: here the lock freezes the last half
+// second of the phrase and the source is muted at the same moment, so once the live delay has
+// drained only the frozen loop sounds, repeating every 500 ms.
+TEST_F (RenderTool, AtFreezesThePhraseIntoALoopPartWayThrough)
+{
+    const auto output = file ("frozen.wav");
+    const auto run = runTool ({ "--output", output.getFullPathName(), "--float", "--set", "sync=off", "--set",
+                                "delayMs=500ms", "--set", "feedback=0", "--set", "mix=1", "--at", "1.5",
+                                "lock=on", "--at", "1.5", "srcMute=on" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_GT (reader->lengthInSamples, 3 * 48000);
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    // The largest difference between a sample and the one 500 ms before it.
+    const auto* left = audio.getReadPointer (0);
+    const auto largestChange = [left] (int from, int to)
+    {
+        auto change = 0.0f;
+        for (int i = from; i < to; ++i)
+            change = std::max (change, std::abs (left[i] - left[i - 24000]));
+        return change;
+    };
+    // The live line drains for 500 ms after the mute, so the sound is the loop alone from 2.0 s
+    // and can be compared with itself one loop length earlier from 2.5 s.
+    const auto loopStart = 2 * 48000 + 30000;
+    const auto loopLevel = audio.getMagnitude (0, loopStart, audio.getNumSamples() - loopStart);
+
+    EXPECT_GT (largestChange (48000, 72000), 0.05f) << "the delay follows the phrase before the lock";
+    EXPECT_GT (loopLevel, 0.05f) << "the frozen loop sounds";
+    EXPECT_LT (largestChange (loopStart, audio.getNumSamples()), 1.0e-3f) << "and repeats every 500 ms";
+}
