@@ -191,9 +191,10 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
     prepareLengths (sampleRate, lockOn, rateChanged, oldLength, loopNow);
 }
 
-void DelayProcessor::resetSmoothers (double sampleRate)
+std::array<DelayProcessor::SmootherRamp, DelayProcessor::numSmoothers>
+    DelayProcessor::smootherRamps() noexcept
 {
-    const std::pair<Smoother*, double> ramps[] = {
+    return { {
         { &delaySamplesSmoothed, 0.15 }, { &loopSamplesSmoothed, 0.15 }, { &feedbackSmoothed, 0.03 },
         { &dryGainSmoothed, 0.03 },      { &wetGainSmoothed, 0.03 },     { &lockAmountSmoothed, 0.04 },
         { &bypassSmoothed, 0.05 },       { &pingPongSmoothed, 0.02 },    { &widthSmoothed, 0.03 },
@@ -201,10 +202,20 @@ void DelayProcessor::resetSmoothers (double sampleRate)
         { &highPassWeight, 0.05 },       { &lowPassWeight, 0.05 },       { &notchWeight, 0.05 },
         { &duckSmoothed, 0.03 },         { &sourceGainSmoothed, 0.02 },  { &outGainSmoothed, 0.03 },
         { &lockSatSmoothed, 0.03 },      { &ringHzSmoothed, 0.05 },      { &ringOnSmoothed, 0.03 },
-    };
+    } };
+}
 
-    for (auto [smoother, seconds] : ramps)
+void DelayProcessor::resetSmoothers (double sampleRate)
+{
+    for (auto [smoother, seconds] : smootherRamps())
         smoother->reset (sampleRate, seconds);
+}
+
+bool DelayProcessor::anySmootherMoving() noexcept
+{
+    const auto ramps = smootherRamps();
+    return std::any_of (ramps.begin(), ramps.end(),
+                        [] (const SmootherRamp& r) { return r.smoother->isSmoothing(); });
 }
 
 void DelayProcessor::jumpSmoothersToParameters (bool lockOn)
@@ -308,12 +319,16 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     FilterTrace trace{ juce::jmin (valueOf (filterHzParam), 0.49f * block.sampleRate) };
 
+    // Most blocks ramp nothing; they read the targets directly, which is what advancing a
+    // smoother that has arrived returns anyway.
+    const auto steady = !anySmootherMoving();
+
     if (numChannels == 2)
-        for (int i = 0; i < numSamples; ++i)
-            processSample<2> (channels, i, block, trace);
+        steady ? processSamples<2, true> (channels, numSamples, block, trace)
+               : processSamples<2, false> (channels, numSamples, block, trace);
     else if (numChannels == 1)
-        for (int i = 0; i < numSamples; ++i)
-            processSample<1> (channels, i, block, trace);
+        steady ? processSamples<1, true> (channels, numSamples, block, trace)
+               : processSamples<1, false> (channels, numSamples, block, trace);
 
     publishDisplay (channels, numChannels, numSamples, trace, block.lockOn);
 
@@ -413,9 +428,10 @@ float DelayProcessor::lockedLoopLengthFor (double sampleRate) const noexcept
     return kelvo::dsp::lock::lockedLoopSamples (ms, sampleRate, bufferLength);
 }
 
+template <bool steady>
 float DelayProcessor::nextLoopLength (bool lockOn) noexcept
 {
-    const auto length = loopSamplesSmoothed.next();
+    const auto length = advance<steady> (loopSamplesSmoothed);
 
     return lockOn ? kelvo::dsp::lock::limitGrowth (length, loopGrowLimit, bufferLength) : length;
 }
@@ -439,13 +455,14 @@ float DelayProcessor::keyAt (const BlockSettings& block, const std::array<float,
     return KeyFollower::keyOf (block.sidechainLeft[index], block.sidechainRight[index]);
 }
 
+template <bool steady>
 DelayProcessor::FilterStep DelayProcessor::nextFilterStep (float keyLevel, float sampleRate,
                                                            FilterTrace& trace) noexcept
 {
-    const auto base = filterHzSmoothed.next();
-    const auto octaves = filterEnvSmoothed.next();
+    const auto base = advance<steady> (filterHzSmoothed);
+    const auto octaves = advance<steady> (filterEnvSmoothed);
     const auto cutoff = kelvo::dsp::envelopedCutoff (base, octaves, keyLevel, sampleRate);
-    const auto resonance = filterResSmoothed.next();
+    const auto resonance = advance<steady> (filterResSmoothed);
 
     if (cutoff.hz != coefficientCutoff || resonance != coefficientResonance)
     {
@@ -456,15 +473,18 @@ DelayProcessor::FilterStep DelayProcessor::nextFilterStep (float keyLevel, float
 
     trace.cutoffHz = cutoff.hz;
     trace.octavesMoved = cutoff.octavesMoved;
-    return { filterCoefficients, { highPassWeight.next(), lowPassWeight.next(), notchWeight.next() } };
+    return { filterCoefficients,
+             { advance<steady> (highPassWeight), advance<steady> (lowPassWeight),
+               advance<steady> (notchWeight) } };
 }
 
+template <bool steady>
 DelayProcessor::LockStep DelayProcessor::nextLockStep (float lockAmount) noexcept
 {
     LockStep step;
-    step.saturation = lockSatSmoothed.next();
-    const auto ringHz = ringHzSmoothed.next();
-    step.ringDepth = ringOnSmoothed.next() * lockAmount;
+    step.saturation = advance<steady> (lockSatSmoothed);
+    const auto ringHz = advance<steady> (ringHzSmoothed);
+    step.ringDepth = advance<steady> (ringOnSmoothed) * lockAmount;
 
     const auto phase = kelvo::dsp::lock::advanceRingPhase (ringPhase, ringHz, currentSampleRate);
     // Without modulation the sine would be multiplied by 0; most samples skip it.
@@ -509,9 +529,17 @@ std::array<float, 2> DelayProcessor::lockOutput (const std::array<float, 2>& loo
     return out;
 }
 
-template <int numChannels>
-void DelayProcessor::processSample (float* const* channels, int index, const BlockSettings& block,
-                                    FilterTrace& trace) noexcept
+template <int numChannels, bool steady>
+void DelayProcessor::processSamples (float* const* channels, int numSamples, const BlockSettings& block,
+                                     FilterTrace& trace) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        processSample<numChannels, steady> (channels, i, block, trace);
+}
+
+template <int numChannels, bool steady>
+forcedinline void DelayProcessor::processSample (float* const* channels, int index,
+                                                 const BlockSettings& block, FilterTrace& trace) noexcept
 {
     using kelvo::dsp::StereoPair;
     constexpr auto stereo = numChannels == 2;
@@ -523,21 +551,21 @@ void DelayProcessor::processSample (float* const* channels, int index, const Blo
 
     const auto keyLevel = keyFollower.process (keyAt (block, x, index));
 
-    const auto duck = duckSmoothed.next();
-    const auto sourceGain = sourceGainSmoothed.next();
-    const auto outGain = outGainSmoothed.next();
-    const auto delayLength = delaySamplesSmoothed.next();
-    const auto loopLength = nextLoopLength (block.lockOn);
-    const auto feedback = feedbackSmoothed.next();
-    const auto dryGain = dryGainSmoothed.next();
-    const auto wetGain = wetGainSmoothed.next();
-    const auto lock = lockAmountSmoothed.next();
-    const auto lockStep = nextLockStep (lock);
-    const auto bypass = bypassSmoothed.next();
+    const auto duck = advance<steady> (duckSmoothed);
+    const auto sourceGain = advance<steady> (sourceGainSmoothed);
+    const auto outGain = advance<steady> (outGainSmoothed);
+    const auto delayLength = advance<steady> (delaySamplesSmoothed);
+    const auto loopLength = nextLoopLength<steady> (block.lockOn);
+    const auto feedback = advance<steady> (feedbackSmoothed);
+    const auto dryGain = advance<steady> (dryGainSmoothed);
+    const auto wetGain = advance<steady> (wetGainSmoothed);
+    const auto lock = advance<steady> (lockAmountSmoothed);
+    const auto lockStep = nextLockStep<steady> (lock);
+    const auto bypass = advance<steady> (bypassSmoothed);
 
-    const auto filter = nextFilterStep (keyLevel, block.sampleRate, trace);
-    const auto pingPong = pingPongSmoothed.next();
-    const auto width = widthSmoothed.next();
+    const auto filter = nextFilterStep<steady> (keyLevel, block.sampleRate, trace);
+    const auto pingPong = advance<steady> (pingPongSmoothed);
+    const auto width = advance<steady> (widthSmoothed);
 
     Frame d{}, l{};
     for (int c = 0; c < numChannels; ++c)

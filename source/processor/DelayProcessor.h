@@ -195,16 +195,42 @@ private:
     void setLengthTargets (bool lockOn);
     float delayLengthFor (float milliseconds, double sampleRate) const noexcept;
     float lockedLoopLengthFor (double sampleRate) const noexcept;
+    template <bool steady>
     float nextLoopLength (bool lockOn) noexcept;
     float currentLoopLength (bool lockOn) const noexcept;
+    template <bool steady>
     FilterStep nextFilterStep (float keyLevel, float sampleRate, FilterTrace& trace) noexcept;
     float keyAt (const BlockSettings& block, const std::array<float, 2>& input, int index) const noexcept;
 
-    template <int numChannels>
+    template <int numChannels, bool steady>
+    void processSamples (float* const* channels, int numSamples, const BlockSettings& block,
+                         FilterTrace& trace) noexcept;
+    template <int numChannels, bool steady>
     void processSample (float* const* channels, int index, const BlockSettings& block,
                         FilterTrace& trace) noexcept;
 
+    // A smoother's next value; in a block where nothing ramps it is simply the target.
+    template <bool steady>
+    static float advance (Smoother& smoother) noexcept
+    {
+        if constexpr (steady)
+            return smoother.target;
+        else
+            return smoother.next();
+    }
+
+    struct SmootherRamp
+    {
+        Smoother* smoother;
+        double seconds;
+    };
+
+    // Every smoother the sample loop advances, with its ramp time.
+    static constexpr size_t numSmoothers = 21;
+    std::array<SmootherRamp, numSmoothers> smootherRamps() noexcept;
+
     void resetSmoothers (double sampleRate);
+    bool anySmootherMoving() noexcept;
     void jumpSmoothersToParameters (bool lockOn);
     void prepareLengths (double sampleRate, bool lockOn, bool rateChanged, int oldLength, int measuredLoop);
     void retimeLockedLines (double sampleRate, int oldLength, int newLength, int measuredLoop,
@@ -218,6 +244,7 @@ private:
         float ringSine = 0.0f;
     };
 
+    template <bool steady>
     LockStep nextLockStep (float lockAmount) noexcept;
     template <int numChannels>
     std::array<float, 2> lockOutput (const std::array<float, 2>& loopTap, float loopLength, float lockAmount,
