@@ -181,7 +181,14 @@ TEST (ThemeResources, BannerHasLettersAndOrnamentByClass)
         if (path->getStringAttribute ("class") == "st1")
         {
             ++letters;
-            largeLetters += bounds.getX() < 80.0f && bounds.getHeight() > 5.0f ? 1 : 0;
+            const auto large = bounds.getX() < 80.0f && bounds.getHeight() > 5.0f;
+            const auto small = bounds.getX() >= 80.0f;
+            const auto tiny = bounds.getX() < 30.0f && bounds.getY() > 28.0f;
+            largeLetters += large ? 1 : 0;
+            // The logo carves the large letters and leaves the others out; a letter that
+            // is neither would be carved by accident.
+            EXPECT_TRUE (large || small || tiny) << bounds.toString();
+            EXPECT_FALSE (large && tiny) << bounds.toString();
         }
         else if (path->getStringAttribute ("class") == "st2")
         {

@@ -322,7 +322,7 @@ namespace
                 const auto gx = (at (x + 1, y) - at (x - 1, y)) * 0.5f;
                 const auto gy = (at (x, y + 1) - at (x, y - 1)) * 0.5f;
                 const auto n = Vec3{ -gx, -gy, 1.0f }.normalised();
-                const auto t = clamp01 (height[i] / (bevel * 1.1f));
+                const auto t = clamp01 (distance[i] / (0.14f * scale)); // material thickness
 
                 const auto fx = static_cast<float> (x) / scale, fy = static_cast<float> (y) / scale;
                 const auto cloud = fbm (fx * 5.0f, fy * 5.0f, 5, seed);

@@ -159,6 +159,146 @@ namespace
         g.fillPath (text);
     }
 
+    void chamfer (std::vector<float>& a, int w, int h)
+    {
+        const auto at = [&] (int x, int y) -> float& { return a[static_cast<size_t> (y * w + x)]; };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                auto& v = at (x, y);
+                if (x > 0)
+                    v = std::min (v, at (x - 1, y) + 1.0f);
+                if (y > 0)
+                {
+                    v = std::min (v, at (x, y - 1) + 1.0f);
+                    if (x > 0)
+                        v = std::min (v, at (x - 1, y - 1) + 1.414214f);
+                    if (x < w - 1)
+                        v = std::min (v, at (x + 1, y - 1) + 1.414214f);
+                }
+            }
+        for (int y = h - 1; y >= 0; --y)
+            for (int x = w - 1; x >= 0; --x)
+            {
+                auto& v = at (x, y);
+                if (x < w - 1)
+                    v = std::min (v, at (x + 1, y) + 1.0f);
+                if (y < h - 1)
+                {
+                    v = std::min (v, at (x, y + 1) + 1.0f);
+                    if (x < w - 1)
+                        v = std::min (v, at (x + 1, y + 1) + 1.414214f);
+                    if (x > 0)
+                        v = std::min (v, at (x - 1, y + 1) + 1.414214f);
+                }
+            }
+    }
+
+    // The editor's carving of letters into the panel texture, to judge the outlines as
+    // they will be seen (texture stretched over the 495 x 457 panel).
+    void drawCarved (juce::Graphics& g, const juce::Path& shape, const juce::Image& texture, bool boldRight)
+    {
+        if (shape.isEmpty() || !texture.isValid())
+            return;
+        const auto b = shape.getBounds();
+        const auto lx = b.getX() - 1.5f, ly = b.getY() - 1.5f;
+        const auto W = (int) std::ceil (8.0f * (b.getWidth() + 3.0f)),
+                   H = (int) std::ceil (8.0f * (b.getHeight() + 3.0f));
+        juce::Image mask (juce::Image::ARGB, W, H, true);
+        {
+            juce::Graphics mg (mask);
+            mg.addTransform (juce::AffineTransform::translation (-lx, -ly).scaled (8.0f));
+            mg.setColour (juce::Colours::white);
+            mg.fillPath (shape);
+            if (boldRight)
+            {
+                mg.reduceClipRegion (juce::Rectangle<float> (std::ceil (b.getX() + 0.62f * b.getWidth()),
+                                                             std::floor (b.getY()) - 1.0f,
+                                                             std::ceil (b.getWidth()),
+                                                             std::ceil (b.getHeight()) + 2.0f)
+                                         .toNearestInt());
+                mg.strokePath (shape, juce::PathStrokeType (0.28f, juce::PathStrokeType::mitered,
+                                                            juce::PathStrokeType::butt));
+            }
+        }
+        const juce::Image::BitmapData mb (mask, juce::Image::BitmapData::readOnly);
+        const auto n = (size_t) (W * H);
+        std::vector<float> first (n, 10000.0f), second (n, 10000.0f), alpha (n), height (n), dist (n);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                const auto i = (size_t) (y * W + x);
+                alpha[i] = mb.getPixelColour (x, y).getFloatAlpha();
+                (mb.getPixelColour (x, y).getAlpha() >= 128 ? second : first)[i] = 0.0f;
+            }
+        chamfer (first, W, H);
+        chamfer (second, W, H);
+        const auto boldFrom = b.getX() + 0.62f * b.getWidth();
+        const auto wall = [&] (int x)
+        { return boldRight && ((x + 0.5f) / 8.0f + lx >= boldFrom) ? 0.2f : 0.32f; };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                const auto i = (size_t) (y * W + x);
+                const auto d = (first[i] - second[i]) / 8.0f;
+                dist[i] = d;
+                if (d >= 0)
+                {
+                    const auto t = juce::jlimit (0.0f, 1.0f, d / wall (x));
+                    height[i] = -0.68f * t * t * (3 - 2 * t);
+                }
+                else
+                    height[i] = 0.018f * std::exp (-std::pow ((d + 0.12f) / 0.2f, 2.0f));
+            }
+        juce::Image layer (juce::Image::ARGB, W, H, true);
+        juce::Image::BitmapData lb (layer, juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData tb (texture, juce::Image::BitmapData::readOnly);
+        for (int y = 1; y < H - 1; ++y)
+            for (int x = 1; x < W - 1; ++x)
+            {
+                const auto i = (size_t) (y * W + x);
+                const auto d = dist[i];
+                if (d < -0.55f)
+                    continue;
+                const auto gx = -(height[i + 1] - height[i - 1]) * 4.0f;
+                const auto gy = -(height[i + (size_t) W] - height[i - (size_t) W]) * 4.0f;
+                const auto len = std::sqrt (gx * gx + gy * gy + 1.0f);
+                const auto ny = gy / len, nz = 1.0f / len;
+                const auto l = std::max (0.572f * nz - 0.82f * ny, 0.0f);
+                const auto shade = 0.52f * l / 0.572f + 0.48f;
+                const auto q = std::max (0.866025f * nz - 0.5f * ny, 0.0f);
+                const auto sp = 0.25f * std::max (std::pow (q, 28.0f) - 0.018f, 0.0f);
+                const auto a1 = alpha[(size_t) (std::max (y - 4, 0) * W + x)];
+                const auto occl = 1.0f - 0.22f * alpha[i] * (1.0f - a1);
+                const auto w = wall (x);
+                const auto s2 = juce::jlimit (0.0f, 1.0f, std::max (d, 0.0f) / w);
+                const auto sm = s2 * s2 * (3 - 2 * s2);
+                const auto gain = 1.0f + ((w < 0.3f ? 2.35f : 1.75f) - 1.0f) * sm;
+                const auto px = (x + 0.5f) / 8.0f + lx, py = (y + 0.5f) / 8.0f + ly;
+                const auto tc =
+                    tb.getPixelColour (juce::jlimit (0, texture.getWidth() - 1,
+                                                     juce::roundToInt (px / 495.0f * texture.getWidth())),
+                                       juce::jlimit (0, texture.getHeight() - 1,
+                                                     juce::roundToInt (py / 457.0f * texture.getHeight())));
+                const auto gr = std::sin (57.0f * py) * 0.003f * sm;
+                float a = 1.0f;
+                if (d < 0)
+                {
+                    const auto t = juce::jlimit (0.0f, 1.0f, (d + 0.55f) / 0.22f);
+                    a = t * t * (3 - 2 * t);
+                }
+                const auto ch = [&] (float c)
+                { return juce::jlimit (0.0f, 1.0f, c * shade * gain * occl + sp + gr); };
+                lb.setPixelColour (x, y,
+                                   juce::Colour::fromFloatRGBA (ch (tc.getFloatRed()),
+                                                                ch (tc.getFloatGreen()),
+                                                                ch (tc.getFloatBlue()), a));
+            }
+        juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (layer, juce::AffineTransform::scale (0.125f).translated (lx, ly));
+    }
+
     juce::Path placedAt (const juce::Path& path, float left, float bottom)
     {
         const auto b = path.getBounds();
@@ -244,7 +384,7 @@ namespace
                 wordmark.getTransformToScaleToFit ({ 197.5f, 439.0f, 100.0f, 12.0f }, true));
             const auto c = wordmark.getBounds().getCentre();
             wordmark.applyTransform (juce::AffineTransform::translation (247.5f - c.x, 445.0f - c.y));
-            engrave (g, wordmark, juce::Colour (0xff6d767b), juce::Colour (0xff858d91));
+            drawCarved (g, wordmark, texture, true);
         }
 
         // Logo.
@@ -280,7 +420,7 @@ namespace
             b.applyTransform (b.getTransformToScaleToFit ({ 128.0f + shift, 15.0f, 89.0f, 15.0f }, true));
             carved.addPath (a);
             carved.addPath (b);
-            engrave (g, carved, juce::Colour (0xff4a5156), juce::Colour (0xff5c6469));
+            drawCarved (g, carved, texture, false);
 
             const auto emblem = theme::loadImage (theme::Graphic::logoCarvedAmber);
             if (emblem.isValid())
