@@ -1,0 +1,695 @@
+#include "controls/KnobRaycaster.h"
+
+#include "controls/KnobShadingMath.h"
+#include "controls/ParallelFor.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace varevid::knob
+{
+namespace
+{
+    //==============================================================================
+    // Geometry: the knob is a stack of truncated cones about the z axis, seen straight down.
+
+    struct ProfilePoint
+    {
+        double r, z;
+    };
+
+    using Profile = std::array<ProfilePoint, 15>;
+
+    constexpr Profile tallKnobProfile{ { { 1.0, 0.022 },
+                                         { 1.0, 0.037 },
+                                         { 0.992, 0.058 },
+                                         { 0.963, 0.082 },
+                                         { 0.792, 0.132 },
+                                         { 0.734, 0.155 },
+                                         { 0.721, 0.18 },
+                                         { 0.642, 0.77 },
+                                         { 0.624, 0.878 },
+                                         { 0.618, 0.916 },
+                                         { 0.608, 0.944 },
+                                         { 0.594, 0.961 },
+                                         { 0.574, 0.963 },
+                                         { 0.55, 0.946 },
+                                         { 0.545, 0.935 } } };
+
+    constexpr Profile lowDomeProfile{ { { 1.0, 0.022 },
+                                        { 1.0, 0.04 },
+                                        { 0.992, 0.058 },
+                                        { 0.97, 0.062 },
+                                        { 0.94, 0.135 },
+                                        { 0.915, 0.235 },
+                                        { 0.89, 0.32 },
+                                        { 0.839, 0.387 },
+                                        { 0.78, 0.402 },
+                                        { 0.72, 0.425 },
+                                        { 0.679, 0.432 },
+                                        { 0.616, 0.382 },
+                                        { 0.582, 0.392 },
+                                        { 0.4, 0.384 },
+                                        { 0.0, 0.378 } } };
+
+    constexpr double capHeight = 0.935;
+    constexpr double capRadius = 0.545;
+    constexpr double missDistance = 1.0e9;
+
+    const Profile& profilePoints (KnobProfile profile) noexcept
+    {
+        return profile == KnobProfile::lowDome ? lowDomeProfile : tallKnobProfile;
+    }
+
+    /** x^2 + y^2 = (k z + b)^2 between two profile points. */
+    struct Cone
+    {
+        double k, b, zMin, zMax;
+        bool descending;
+    };
+
+    struct Solid
+    {
+        std::vector<Cone> cones;
+        bool hasCap;
+    };
+
+    Solid makeSolid (KnobProfile profile)
+    {
+        const auto& p = profilePoints (profile);
+        Solid solid{ {}, profile == KnobProfile::tallKnob };
+
+        for (size_t i = 1; i < p.size(); ++i)
+        {
+            const auto k = (p[i].r - p[i - 1].r) / (p[i].z - p[i - 1].z);
+            solid.cones.push_back ({ k, p[i - 1].r - k * p[i - 1].z, std::min (p[i - 1].z, p[i].z),
+                                     std::max (p[i - 1].z, p[i].z), p[i].z < p[i - 1].z });
+        }
+
+        return solid;
+    }
+
+    struct RayHit
+    {
+        double t = missDistance;
+        Vec3 normal;
+        bool onCap = false;
+    };
+
+    Vec3 pointAlong (Vec3 o, Vec3 d, double t) noexcept
+    {
+        return { o.x + t * d.x, o.y + t * d.y, o.z + t * d.z };
+    }
+
+    /** Nearest hit of a ray with the solid; with stopAtFirst it returns as soon as anything blocks the
+        ray (all a visibility ray needs to know), and then the hit is not necessarily the nearest. */
+    RayHit castRay (const Solid& solid, Vec3 o, Vec3 d, bool stopAtFirst) noexcept
+    {
+        constexpr double zTolerance = 1.0e-6;
+        RayHit best;
+
+        const auto consider = [&] (const Cone& cone, double t)
+        {
+            if (!(t > 0.0 && t < best.t))
+                return false;
+
+            const auto p = pointAlong (o, d, t);
+            if (p.z < cone.zMin - zTolerance || p.z > cone.zMax + zTolerance)
+                return false;
+
+            const auto rho = std::sqrt (p.x * p.x + p.y * p.y);
+            const auto safeRho = std::max (rho, 1.0e-12);
+            Vec3 n{ p.x / safeRho, p.y / safeRho, -cone.k };
+            if (cone.descending)
+                n = { -n.x, -n.y, -n.z };
+
+            best = { t, normalised (n), false };
+            return true;
+        };
+
+        for (const auto& cone : solid.cones)
+        {
+            // A rising ray cannot meet a band that lies wholly below its start.
+            if (d.z > 0.0 && cone.zMax + zTolerance < o.z)
+                continue;
+
+            const auto radiusAtOrigin = cone.k * o.z + cone.b;
+            const auto a = d.x * d.x + d.y * d.y - cone.k * cone.k * d.z * d.z;
+            const auto b = 2.0 * (o.x * d.x + o.y * d.y - radiusAtOrigin * cone.k * d.z);
+            const auto c = o.x * o.x + o.y * o.y - radiusAtOrigin * radiusAtOrigin;
+
+            auto found = false;
+
+            if (std::abs (a) < 1.0e-10)
+            {
+                if (std::abs (b) >= 1.0e-10)
+                    found = consider (cone, -c / b);
+            }
+            else
+            {
+                const auto discriminant = b * b - 4.0 * a * c;
+                if (discriminant >= 0.0)
+                {
+                    const auto root = std::sqrt (discriminant);
+                    found = consider (cone, (-b - root) / (2.0 * a));
+                    found = consider (cone, (-b + root) / (2.0 * a)) || found;
+                }
+            }
+
+            if (found && stopAtFirst)
+                return best;
+        }
+
+        if (solid.hasCap && d.z != 0.0)
+        {
+            const auto t = (capHeight - o.z) / d.z;
+            if (t > 0.0 && t < best.t)
+            {
+                const auto p = pointAlong (o, d, t);
+                if (std::sqrt (p.x * p.x + p.y * p.y) <= capRadius)
+                    best = { t, { 0.0, 0.0, 1.0 }, true };
+            }
+        }
+
+        return best;
+    }
+
+    //==============================================================================
+    // Lighting
+
+    const Vec3 keyLight = normalised ({ 0.0, 0.9, 0.7 });
+    const Vec3 halfVector = normalised ({ keyLight.x, keyLight.y, keyLight.z + 1.0 });
+    const Vec3 fillLight = normalised ({ 0.25, -0.65, 0.95 });
+
+    /** 25 rays in a small cone around the key light: the soft light visibility of a side hit. */
+    std::array<Vec3, 25> visibilityRays()
+    {
+        std::array<Vec3, 25> rays{};
+        size_t n = 0;
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j)
+                rays[n++] = normalised ({ 0.045 * j, 0.9 + 0.045 * i, 0.7 });
+        return rays;
+    }
+
+    double lightVisibility (const Solid& solid, Vec3 hitPoint, Vec3 normal) noexcept
+    {
+        static const auto rays = visibilityRays();
+        const auto origin = pointAlong (hitPoint, normal, 0.002);
+
+        int misses = 0;
+        for (const auto& d : rays)
+            if (castRay (solid, origin, d, true).t >= missDistance)
+                ++misses;
+
+        return 0.04 * misses;
+    }
+
+    //==============================================================================
+    // Soft shadow: the knob's horizontal slices projected along the key light as soft discs,
+    // plus a dark contact ring where the skirt meets the panel.
+
+    struct ShadowDisc
+    {
+        double centreY, radius, softness, reciprocalSoftness;
+    };
+
+    std::vector<ShadowDisc> makeShadowDiscs (KnobProfile profile)
+    {
+        const auto& p = profilePoints (profile);
+        std::vector<ShadowDisc> discs;
+
+        for (size_t i = 1; i < p.size(); ++i)
+        {
+            for (int j = 0; j <= 4; ++j)
+            {
+                const auto q = j / 4.0;
+                const auto z = (1.0 - q) * p[i - 1].z + q * p[i].z;
+                const auto r = (1.0 - q) * p[i - 1].r + q * p[i].r;
+                const auto h = 0.145 * z + 0.024;
+                const ShadowDisc disc{ -z * 0.9 / 0.7, r, h, 1.0 / h };
+
+                // Neighbouring segments share their end slice; the minimum does not need it twice.
+                const auto same = [&] (const ShadowDisc& o) {
+                    return o.centreY == disc.centreY && o.radius == disc.radius &&
+                           o.softness == disc.softness;
+                };
+                if (std::none_of (discs.begin(), discs.end(), same))
+                    discs.push_back (disc);
+            }
+        }
+
+        return discs;
+    }
+
+    double shadowAlpha (const std::vector<ShadowDisc>& discs, double x, double y) noexcept
+    {
+        // erfc saturates at exactly 2 at or below this, so the minimum needs no more precision.
+        constexpr double fullShadow = -6.0;
+        constexpr double boundMargin = 1.0e-9;
+
+        auto p = std::numeric_limits<double>::infinity();
+        const auto ax = std::abs (x);
+
+        for (const auto& disc : discs)
+        {
+            const auto dy = y - disc.centreY;
+
+            // A cheap lower bound (the distance is at least each of |dx| and |dy|) skips discs that
+            // cannot lower the minimum.
+            const auto bound = (std::max (ax, std::abs (dy)) - disc.radius) * disc.reciprocalSoftness;
+            if (bound - boundMargin > p)
+                continue;
+
+            p = std::min (p, (std::sqrt (x * x + dy * dy) - disc.radius) / disc.softness);
+            if (p <= fullShadow)
+                break;
+        }
+
+        const auto rho = std::sqrt (x * x + y * y);
+        const auto contact = 0.55 * gaussian (std::max (rho - 1.0, 0.0), 0.038);
+        return 1.0 - (1.0 - 0.29 * erfc (p)) * (1.0 - contact);
+    }
+
+    //==============================================================================
+    // The sample grid: 2N x 2N rays, four per pixel.
+
+    struct Rgb
+    {
+        double r = 0.0, g = 0.0, b = 0.0;
+    };
+
+    /** What the brightness of a hit needs, apart from the flutes' angle. */
+    struct ShadeInputs
+    {
+        double x = 0.0, y = 0.0, rhoM = 0.0;
+        Vec3 normal;
+        double vis = 0.0;
+        double gripWeight = 0.0;
+        double azimuth = 0.0;                 // atan2 (x, y): where the flutes are measured from
+        double grain = 0.0;                   // the angle-independent brightness terms, added
+        std::array<double, 4> surfaceTerms{}; // in this order after the flute darkening
+    };
+
+    struct Sample
+    {
+        bool hit = false;
+        bool onCap = false;
+        double z = 0.0, rho = 0.0;
+        ShadeInputs shade;
+        double markerLight = 0.0;
+        Rgb base;
+        double shadowAlpha = 0.0;
+    };
+
+    double gridCoordinate (int index, int size, double extent) noexcept
+    {
+        // ((index + 0.5) / 2N * 2 - 1) * extent, written so that mirrored indices give exactly
+        // opposite coordinates.
+        return (index + 0.5 - size) / size * extent;
+    }
+
+    double gripWeight (double z) noexcept
+    {
+        return smooth01 ((z - 0.185) / 0.025) * smooth01 ((0.917 - z) / 0.018);
+    }
+
+    /** Brightness of a hit with the grip flutes turned to angle. */
+    double brightness (const ShadeInputs& s, double angle) noexcept
+    {
+        auto n = s.normal;
+        double m = 0.0;
+
+        if (s.gripWeight > 0.0)
+        {
+            m = 24.0 * (s.azimuth - angle);
+            const auto bump = std::sin (m) * 0.26 * s.gripWeight / s.rhoM;
+            n.x += bump * s.y / s.rhoM;
+            n.y += bump * (-s.x / s.rhoM);
+            n = normalised (n);
+        }
+
+        const auto diffuse = clamp01 (dot (n, keyLight));
+        const auto specular = pow40 (clamp01 (dot (n, halfVector)));
+        const auto fill = clamp01 (dot (n, fillLight));
+
+        auto v = (0.09 * specular + 0.091 * diffuse) * s.vis + (0.035 * fill + 0.066) * (0.42 * s.vis + 0.58);
+
+        if (s.gripWeight > 0.0)
+        {
+            const auto valley = square (square (square ((1.0 - std::cos (m)) / 2.0)));
+            v -= 0.021 * s.gripWeight * valley;
+        }
+
+        v += s.grain;
+        for (const auto term : s.surfaceTerms)
+            v += term;
+
+        return v;
+    }
+
+    Rgb tint (double v) noexcept
+    {
+        return { 0.94 * v, v, 0.995 * v };
+    }
+
+    double grainOf (double x, double y) noexcept
+    {
+        const auto h = 9277u * truncatedBits (6700.0 * y) - 1973u * truncatedBits (-6700.0 * x) + 209893173u;
+        return grainOffset (mixGrain (h));
+    }
+
+    std::array<double, 4> surfaceTermsOf (const Sample& s) noexcept
+    {
+        const auto& in = s.shade;
+        if (s.onCap)
+            return { 0.015 + 0.025 * gaussian (in.y - 0.23, 0.46) + 0.009 * in.y, 0.0, 0.0, 0.0 };
+
+        const auto up = clamp01 (in.y / in.rhoM);
+        const auto lip =
+            s.z > 0.94 ? square (up * up * up) * gaussian (s.rho - 0.594, 0.012) * 0.34 * in.vis : 0.0;
+        const auto bevel =
+            s.z > 0.044 && s.z < 0.09 ? up * up * up * gaussian (s.rho - 0.985, 0.0085) * 0.28 * in.vis : 0.0;
+
+        return { -0.009 * gaussian (s.z - 0.18, 0.025), 0.0015 * std::sin (1700.0 * s.z), lip, bevel };
+    }
+
+    Sample traceSample (const Solid& solid, const std::vector<ShadowDisc>& discs,
+                        const KnobRenderSettings& settings, double x, double y)
+    {
+        Sample s;
+        s.shade.x = x;
+        s.shade.y = y;
+
+        if (settings.castShadow)
+            s.shadowAlpha = shadowAlpha (discs, x, y);
+
+        const Vec3 origin{ x, y, 4.0 };
+        const auto hit = castRay (solid, origin, { 0.0, 0.0, -1.0 }, false);
+        if (hit.t >= missDistance)
+            return s;
+
+        const auto p = pointAlong (origin, { 0.0, 0.0, -1.0 }, hit.t);
+        s.hit = true;
+        s.onCap = hit.onCap;
+        s.z = p.z;
+        s.rho = std::sqrt (p.x * p.x + p.y * p.y);
+
+        auto& in = s.shade;
+        in.x = p.x;
+        in.y = p.y;
+        in.rhoM = std::max (s.rho, 0.001);
+        in.normal = hit.normal;
+        in.vis = hit.onCap ? 1.0 : lightVisibility (solid, p, hit.normal);
+        in.gripWeight = settings.gripBand && !hit.onCap ? gripWeight (p.z) : 0.0;
+        in.azimuth = std::atan2 (p.x, p.y);
+        in.grain = grainOf (p.x, p.y);
+        in.surfaceTerms = surfaceTermsOf (s);
+
+        s.markerLight = (0.82 + 0.15 * clamp01 (dot (hit.normal, keyLight))) * (0.6 * in.vis + 0.4);
+        s.base = tint (brightness (in, settings.angle));
+        return s;
+    }
+
+    struct SampleGrid
+    {
+        int size = 0; // samples per side: twice the image size
+        std::vector<Sample> samples;
+
+        const Sample& at (int row, int column) const noexcept
+        {
+            return samples[(size_t) row * (size_t) size + (size_t) column];
+        }
+    };
+
+    SampleGrid traceGrid (const KnobRenderSettings& settings, int imageSize, int numThreads)
+    {
+        const auto solid = makeSolid (settings.profile);
+        const auto discs =
+            settings.castShadow ? makeShadowDiscs (settings.profile) : std::vector<ShadowDisc>{};
+        SampleGrid grid{ 2 * imageSize, {} };
+        grid.samples.resize ((size_t) grid.size * (size_t) grid.size);
+
+        parallelFor (grid.size, numThreads,
+                     [&] (int row, int)
+                     {
+                         const auto y = -gridCoordinate (row, imageSize, settings.viewExtent);
+                         for (int column = 0; column < grid.size; ++column)
+                             grid.samples[(size_t) row * (size_t) grid.size + (size_t) column] =
+                                 traceSample (solid, discs, settings,
+                                              gridCoordinate (column, imageSize, settings.viewExtent), y);
+                     });
+
+        return grid;
+    }
+
+    //==============================================================================
+    // Per-frame shading: the flutes turn, and the engraved pointer and skirt marker are laid on top.
+
+    constexpr Rgb grooveColour{ 0.016, 0.019, 0.02 };
+
+    bool dependsOnAngle (const Sample& s) noexcept
+    {
+        // f (the distance along the pointer) never exceeds rho, so only these samples can be reached
+        // by the pointer groove (f > 0.371) or the skirt marker (f > 0.804).
+        return s.hit && (s.shade.gripWeight > 0.0 || (s.z > 0.92 && s.rho > 0.37) ||
+                         (s.z > 0.07 && s.z < 0.139 && s.rho > 0.8));
+    }
+
+    /** A sample as the frames see it: compact, so that the frame loop stays in cache. */
+    struct FrameSample
+    {
+        double x = 0.0, y = 0.0, z = 0.0;
+        double markerLight = 0.0;
+        Rgb base;
+        double alpha = 0.0; // 1 for a hit, the shadow alpha for a miss
+        int32_t grip = -1;  // index of the flute inputs of a sample in the grip band
+        bool hit = false;
+    };
+
+    struct FrameSamples
+    {
+        std::vector<FrameSample> samples; // four per pixel
+        std::vector<ShadeInputs> grips;
+
+        void add (const Sample& s)
+        {
+            FrameSample f{ s.shade.x, s.shade.y, s.z, s.markerLight, s.base, s.hit ? 1.0 : s.shadowAlpha,
+                           -1,        s.hit };
+            if (s.hit && s.shade.gripWeight > 0.0)
+            {
+                f.grip = (int32_t) grips.size();
+                grips.push_back (s.shade);
+            }
+            samples.push_back (f);
+        }
+    };
+
+    Rgb frameShade (const FrameSample& s, const FrameSamples& all, const KnobRenderSettings& settings,
+                    double angle, double cosA, double sinA)
+    {
+        auto c = s.grip >= 0 ? tint (brightness (all.grips[(size_t) s.grip], angle)) : s.base;
+
+        const auto f = s.y * cosA + s.x * sinA;
+        const auto g = s.x * cosA - s.y * sinA;
+
+        if (s.z > 0.92 && f > 0.371 && f < 0.623)
+        {
+            const auto halfWidth = 0.022 + 0.008 * clamp01 ((f - 0.39) / 0.18);
+            const auto distance = f < 0.398 ? std::sqrt (square (f - 0.398) + g * g) : std::abs (g);
+            const auto coverage = clamp01 ((halfWidth - distance) / 0.003);
+            const auto glint = 0.045 * gaussian (std::abs (g) - halfWidth - 0.003, 0.003);
+
+            const auto engrave = [&] (double channel, double groove)
+            { return (1.0 - coverage) * clamp01 (channel + glint) + coverage * groove; };
+            c = { engrave (c.r, grooveColour.r), engrave (c.g, grooveColour.g),
+                  engrave (c.b, grooveColour.b) };
+        }
+
+        if (s.z > 0.07 && s.z < 0.139 && f > 0.804 && f < 0.966)
+        {
+            const auto coverage = clamp01 ((f - 0.804) / 0.01) * clamp01 ((0.031 - std::abs (g)) / 0.004) *
+                                  clamp01 ((0.966 - f) / 0.009);
+            const auto& marker = settings.markerColour;
+            const auto paint = [&] (double channel, double markerChannel)
+            { return s.markerLight * markerChannel * coverage + (1.0 - coverage) * channel; };
+            c = { paint (c.r, marker[0]), paint (c.g, marker[1]), paint (c.b, marker[2]) };
+        }
+
+        return c;
+    }
+
+    uint8_t toByte (double v) noexcept
+    {
+        return static_cast<uint8_t> (clamp01 (v) * 255.0 + 0.5);
+    }
+
+    /** Box-filters a pixel's four samples: hits are opaque, misses are black with their shadow alpha. */
+    template <typename ShadeFn>
+    juce::PixelARGB assemblePixel (const FrameSample* four, ShadeFn&& shade)
+    {
+        Rgb sum;
+        double alphaSum = 0.0;
+
+        for (int n = 0; n < 4; ++n)
+        {
+            const auto& s = four[n];
+            if (s.hit)
+            {
+                const auto c = shade (s);
+                sum = { sum.r + c.r, sum.g + c.g, sum.b + c.b };
+            }
+            alphaSum += s.alpha;
+        }
+
+        if (alphaSum == 0.0)
+            return juce::PixelARGB (0, 0, 0, 0);
+
+        return juce::Colour (toByte (sum.r / alphaSum), toByte (sum.g / alphaSum), toByte (sum.b / alphaSum),
+                             toByte (alphaSum / 4.0))
+            .getPixelARGB();
+    }
+
+    juce::PixelARGB* pixelAt (juce::Image::BitmapData& bitmap, int x, int y) noexcept
+    {
+        return reinterpret_cast<juce::PixelARGB*> (bitmap.getPixelPointer (x, y));
+    }
+
+    juce::Image makeFrameImage (int size)
+    {
+        return juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    }
+
+    /** Every pixel with no angle-dependent sample looks the same in every frame; the frames start
+        from that picture and redo only the pixels that change. */
+    struct StaticPart
+    {
+        juce::Image image;
+        std::vector<juce::Point<int>> changingPixels;
+        FrameSamples changingSamples; // the four samples of each changing pixel, in the same order
+    };
+
+    StaticPart renderStaticPart (const SampleGrid& grid, int size)
+    {
+        StaticPart part{ makeFrameImage (size), {}, {} };
+        juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
+
+        for (int py = 0; py < size; ++py)
+        {
+            for (int px = 0; px < size; ++px)
+            {
+                const std::array<const Sample*, 4> four{ &grid.at (2 * py, 2 * px),
+                                                         &grid.at (2 * py, 2 * px + 1),
+                                                         &grid.at (2 * py + 1, 2 * px),
+                                                         &grid.at (2 * py + 1, 2 * px + 1) };
+
+                if (std::any_of (four.begin(), four.end(),
+                                 [] (const Sample* s) { return dependsOnAngle (*s); }))
+                {
+                    part.changingPixels.push_back ({ px, py });
+                    for (const auto* s : four)
+                        part.changingSamples.add (*s);
+                }
+                else
+                {
+                    FrameSamples still;
+                    for (const auto* s : four)
+                        still.add (*s);
+                    pixelAt (bitmap, px, py)
+                        ->set (assemblePixel (still.samples.data(),
+                                              [] (const FrameSample& s) { return s.base; }));
+                }
+            }
+        }
+
+        return part;
+    }
+
+    void renderFrame (juce::Image& frame, const StaticPart& part, const KnobRenderSettings& settings,
+                      double angle)
+    {
+        {
+            const juce::Image::BitmapData source (part.image, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData dest (frame, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < frame.getHeight(); ++y)
+                std::memcpy (dest.getLinePointer (y), source.getLinePointer (y),
+                             (size_t) frame.getWidth() * (size_t) dest.pixelStride);
+        }
+
+        juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
+        const auto cosA = std::cos (angle), sinA = std::sin (angle);
+        const auto& all = part.changingSamples;
+        const auto shade = [&] (const FrameSample& s)
+        { return frameShade (s, all, settings, angle, cosA, sinA); };
+
+        const auto* four = all.samples.data();
+        for (const auto p : part.changingPixels)
+        {
+            pixelAt (bitmap, p.x, p.y)->set (assemblePixel (four, shade));
+            four += 4;
+        }
+    }
+} // namespace
+
+FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
+{
+    const auto size = juce::jlimit (32, 384, requestedSize);
+    const KnobRenderSettings settings;
+
+    const auto part = renderStaticPart (traceGrid (settings, size, numThreads), size);
+
+    FrameBank bank;
+    bank.frames.reserve (FrameBank::numFrames);
+    for (int k = 0; k < FrameBank::numFrames; ++k)
+        bank.frames.push_back (makeFrameImage (size));
+
+    parallelFor (FrameBank::numFrames, numThreads,
+                 [&] (int k, int)
+                 { renderFrame (bank.frames[(size_t) k], part, settings, FrameBank::angleOfFrame (k)); });
+
+    return bank;
+}
+
+juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads)
+{
+    constexpr int size = 384;
+    constexpr int samplesPerSide = 2 * size;
+    constexpr double viewExtent = 2.25;
+
+    // The shadow is a function of the screen position alone, and mirror-symmetric about the
+    // vertical axis; only the profile enters it.
+    const auto discs = makeShadowDiscs (profile);
+    std::vector<double> alpha ((size_t) samplesPerSide * samplesPerSide);
+
+    parallelFor (samplesPerSide, numThreads,
+                 [&] (int row, int)
+                 {
+                     const auto y = -gridCoordinate (row, size, viewExtent);
+                     auto* line = alpha.data() + (size_t) row * samplesPerSide;
+                     for (int column = 0; column < size; ++column)
+                     {
+                         line[column] = shadowAlpha (discs, gridCoordinate (column, size, viewExtent), y);
+                         line[samplesPerSide - 1 - column] = line[column];
+                     }
+                 });
+
+    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+    const auto at = [&] (int row, int column)
+    { return alpha[(size_t) row * samplesPerSide + (size_t) column]; };
+
+    for (int py = 0; py < size; ++py)
+    {
+        for (int px = 0; px < size; ++px)
+        {
+            const auto mean = (at (2 * py, 2 * px) + at (2 * py, 2 * px + 1) + at (2 * py + 1, 2 * px) +
+                               at (2 * py + 1, 2 * px + 1)) /
+                              4.0;
+            pixelAt (bitmap, px, py)->set (juce::Colours::black.withAlpha ((float) mean).getPixelARGB());
+        }
+    }
+
+    return image;
+}
+} // namespace varevid::knob

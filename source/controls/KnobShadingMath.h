@@ -1,0 +1,89 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+/** Small numeric helpers shared by the two knob renderers. Everything here is a pure function of its
+    arguments so that a frame comes out the same on every thread and in every run. */
+namespace varevid::knob
+{
+struct Vec3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+inline double dot (Vec3 a, Vec3 b) noexcept
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+/** Unit vector along v; the squared length is floored so that a degenerate vector stays finite. */
+inline Vec3 normalised (Vec3 v) noexcept
+{
+    const auto length = std::sqrt (std::max (dot (v, v), 1.0e-12));
+    return { v.x / length, v.y / length, v.z / length };
+}
+
+inline double clamp01 (double v) noexcept
+{
+    return std::clamp (v, 0.0, 1.0);
+}
+
+/** Hermite smoothstep of u clamped to 0..1. */
+inline double smooth01 (double u) noexcept
+{
+    const auto t = clamp01 (u);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+inline double square (double v) noexcept
+{
+    return v * v;
+}
+
+/** exp (-(d / width)^2): the soft bands the shading is built from. */
+inline double gaussian (double d, double width) noexcept
+{
+    return std::exp (-square (d / width));
+}
+
+/** v^40 by repeated squaring: the specular exponent of both knobs. */
+inline double pow40 (double v) noexcept
+{
+    const auto v2 = v * v;
+    const auto v5 = v2 * v2 * v;
+    const auto v10 = v5 * v5;
+    const auto v20 = v10 * v10;
+    return v20 * v20;
+}
+
+/** Integer hash that turns a grid cell into surface grain. */
+inline uint32_t mixGrain (uint32_t h) noexcept
+{
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+/** Grain brightness offset (+-0.002) from a mixed hash. */
+inline double grainOffset (uint32_t mixed) noexcept
+{
+    return 0.004 * (static_cast<double> (mixed & 0xffffu) / 65535.0 - 0.5);
+}
+
+/** Truncation towards zero into 32-bit wrap-around arithmetic. */
+inline uint32_t truncatedBits (double v) noexcept
+{
+    return static_cast<uint32_t> (static_cast<int32_t> (v));
+}
+
+/** The complementary error function, from a table of Taylor expansions (absolute error below
+    1e-14). The knobs' soft shadows call it tens of millions of times, where the library's version
+    costs more than all the rest of the rendering together. Exactly 2 at or below -6 and exactly 0
+    at or above 28. */
+double erfc (double x) noexcept;
+} // namespace varevid::knob

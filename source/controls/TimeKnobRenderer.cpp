@@ -1,0 +1,400 @@
+#include "controls/TimeKnobRenderer.h"
+
+#include "controls/KnobShadingMath.h"
+#include "controls/ParallelFor.h"
+
+#include <array>
+#include <vector>
+
+namespace varevid::knob
+{
+namespace
+{
+    constexpr double viewExtent = 1.29;
+
+    //==============================================================================
+    // The knob's shape, in its own unrotated frame (lobe 0 points straight up).
+
+    /** Radius where the ten lobes bulge: below 0.68 the knob is round. */
+    constexpr double lobeStart = 0.68;
+
+    double lobeCosine (double x, double y) noexcept
+    {
+        return 0.5 * std::cos (10.0 * std::atan2 (x, y)) + 0.5;
+    }
+
+    /** The radius measured in lobe-relative units; c is the lobe cosine, which does not matter
+        (and need not be computed) inside lobeStart. */
+    double scallopedRadius (double r, double c) noexcept
+    {
+        const auto q = smooth01 ((r - lobeStart) / 0.28);
+        return r / ((1.0 - 0.026 * square (square (c)) * q) * 0.97);
+    }
+
+    double scallopedRadiusAt (double x, double y, double r) noexcept
+    {
+        return scallopedRadius (r, r > lobeStart ? lobeCosine (x, y) : 0.0);
+    }
+
+    /** Height of the knob: a domed centre, a raised ring, a falling shoulder and a low skirt. */
+    double heightOf (double rs, double r) noexcept
+    {
+        if (rs < 0.6)
+            return 0.378 + 0.014 * square (rs / 0.6);
+        if (rs < 0.635)
+            return 0.392 - 0.01 * smooth01 ((rs - 0.6) / 0.035);
+        if (rs < 0.7)
+            return 0.382 + 0.05 * smooth01 ((rs - 0.635) / 0.065);
+        if (rs < 0.865)
+            return 0.432 - 0.045 * smooth01 ((rs - 0.7) / 0.165);
+        if (rs < 1.0)
+            return 0.387 - 0.325 * smooth01 ((rs - 0.865) / 0.135);
+        return 0.062 - 0.022 * smooth01 ((r - 0.97) / 0.03);
+    }
+
+    double heightAt (double x, double y) noexcept
+    {
+        const auto r = std::sqrt (x * x + y * y);
+
+        // From r = 0.97 on the scalloped radius is at least 1 whatever the lobes do.
+        if (r >= 0.97)
+            return heightOf (1.0, r);
+
+        return heightOf (scallopedRadiusAt (x, y, r), r);
+    }
+
+    //==============================================================================
+    // Height map: normals and heights on a fine grid, sampled bilinearly while shading.
+
+    struct MapCell
+    {
+        float nx, ny, nz, h;
+    };
+
+    struct MapSample
+    {
+        double nx, ny, nz, h;
+    };
+
+    class HeightMap
+    {
+    public:
+        static constexpr int cells = 768;
+        static constexpr double extent = 1.04;
+
+        explicit HeightMap (int numThreads)
+            : data ((size_t) cells * cells)
+        {
+            constexpr double step = 0.0008;
+            constexpr int last = cells - 1;
+
+            parallelFor (
+                cells, numThreads,
+                [&] (int row, int)
+                {
+                    const auto y = (last - 2.0 * row) / last * extent;
+
+                    // Mirrored columns have exactly opposite x, so the right half is the
+                    // left half with the x slope negated.
+                    for (int column = 0; column < cells / 2; ++column)
+                    {
+                        const auto x = (2.0 * column - last) / last * extent;
+                        const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
+                        const auto dy = (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
+                        const auto n = normalised ({ -dx, -dy, 1.0 });
+                        const auto h = heightAt (x, y);
+
+                        at (row, column) = { (float) n.x, (float) n.y, (float) n.z, (float) h };
+                        at (row, last - column) = { (float) -n.x, (float) n.y, (float) n.z, (float) h };
+                    }
+                });
+        }
+
+        /** Bilinear sample at (u, v) in knob coordinates; only the height when normalToo is false. */
+        template <bool normalToo>
+        MapSample sample (double u, double v) const noexcept
+        {
+            constexpr double maxCoordinate = 766.9999;
+            const auto fx = std::clamp ((u / extent + 1.0) * 0.5 * (cells - 1), 0.0, maxCoordinate);
+            const auto fy = std::clamp ((1.0 - v / extent) * 0.5 * (cells - 1), 0.0, maxCoordinate);
+            const auto column = (int) fx, row = (int) fy;
+            const auto tx = fx - column, ty = fy - row;
+
+            const auto& c00 = at (row, column);
+            const auto& c01 = at (row, column + 1);
+            const auto& c10 = at (row + 1, column);
+            const auto& c11 = at (row + 1, column + 1);
+
+            const auto mix = [tx, ty] (float a, float b, float c, float d)
+            {
+                const auto top = a * (1.0 - tx) + b * tx;
+                const auto bottom = c * (1.0 - tx) + d * tx;
+                return top * (1.0 - ty) + bottom * ty;
+            };
+
+            if constexpr (normalToo)
+                return { mix (c00.nx, c01.nx, c10.nx, c11.nx), mix (c00.ny, c01.ny, c10.ny, c11.ny),
+                         mix (c00.nz, c01.nz, c10.nz, c11.nz), 0.0 };
+            else
+                return { 0.0, 0.0, 0.0, mix (c00.h, c01.h, c10.h, c11.h) };
+        }
+
+    private:
+        // Cells are stored in 16 x 16 tiles (4 kB each): a rotated frame walks the map along any
+        // direction, and tiles keep that walk within a few pages.
+        static constexpr int tileShift = 4;
+        static constexpr int tileSide = 1 << tileShift;
+        static constexpr int tilesPerRow = cells / tileSide;
+
+        static size_t indexOf (int row, int column) noexcept
+        {
+            const auto tile = (size_t) (row >> tileShift) * tilesPerRow + (size_t) (column >> tileShift);
+            const auto within =
+                (size_t) (row & (tileSide - 1)) * tileSide + (size_t) (column & (tileSide - 1));
+            return tile * tileSide * tileSide + within;
+        }
+
+        MapCell& at (int row, int column) noexcept { return data[indexOf (row, column)]; }
+        const MapCell& at (int row, int column) const noexcept { return data[indexOf (row, column)]; }
+
+        std::vector<MapCell> data;
+    };
+
+    //==============================================================================
+    // Screen samples: everything about them that does not turn with the knob.
+
+    const Vec3 keyLight = normalised ({ 0.0, 0.9, 0.7 });
+    const Vec3 halfVector = normalised ({ keyLight.x, keyLight.y, keyLight.z + 1.0 });
+    const Vec3 fillLight = normalised ({ 0.25, -0.65, 0.95 });
+
+    /** Beyond this distance from its centre the lobe groove darkens by less than 1e-29, which leaves
+        every brightness (at least 0.038) unchanged. */
+    constexpr double grooveReach = 0.12;
+
+    /** A sample inside the knob, with everything about it that does not turn with the knob. */
+    struct KnobSample
+    {
+        double x = 0.0, y = 0.0, r = 0.0;
+        double groove = 0.0; // the groove darkening, where it does not depend on the lobes
+        double innerSheen = 0.0;
+        double rimLight = 0.0;
+        bool grooveTurns = false; // the groove follows the lobes here, so it is worked out per frame
+    };
+
+    double grooveOf (double rs) noexcept
+    {
+        return 0.019 * gaussian (rs - 0.637, 0.015);
+    }
+
+    KnobSample makeKnobSample (double x, double y, double r)
+    {
+        KnobSample s;
+        s.x = x;
+        s.y = y;
+        s.r = r;
+
+        if (r <= lobeStart)
+        {
+            const auto rs = scallopedRadius (r, 0.0);
+            s.groove = std::abs (rs - 0.637) < grooveReach ? grooveOf (rs) : 0.0;
+            if (rs < 0.6)
+                s.innerSheen =
+                    0.009 + 0.021 * gaussian (y - 0.2, 0.46) + 0.008 * y + 0.0008 * std::sin (880.0 * r);
+        }
+        else
+        {
+            s.grooveTurns = r / 0.97 - 0.637 < grooveReach;
+        }
+
+        if (r > 0.975)
+            s.rimLight = square (square (clamp01 (y / std::max (r, 0.001)))) * gaussian (r - 0.99, 0.0065);
+
+        return s;
+    }
+
+    /** Pixel centres (for the shadow scan) and the samples inside the knob, four places per pixel. */
+    struct ScreenGrid
+    {
+        int size = 0;
+        std::vector<double> centres;       // x of column i, and -y of row i
+        std::vector<uint8_t> centreInside; // per pixel
+        std::vector<uint8_t> coverage;     // per pixel: samples inside the knob, 0..4
+        std::vector<KnobSample> samples;   // the inside samples, pixel after pixel
+
+        size_t pixelIndex (int row, int column) const noexcept
+        {
+            return (size_t) row * (size_t) size + (size_t) column;
+        }
+    };
+
+    ScreenGrid makeScreenGrid (int size)
+    {
+        ScreenGrid grid;
+        grid.size = size;
+
+        // Pixel centres at ((i + 0.5) 2 / N - 1) and samples at quarter offsets, written so that
+        // mirrored positions give exactly opposite coordinates.
+        for (int i = 0; i < size; ++i)
+            grid.centres.push_back ((2.0 * i + 1.0 - size) / size * viewExtent);
+
+        const auto quarter = [size] (int i, int offset)
+        { return (4.0 * i + offset - 2.0 * size) / (2.0 * size) * viewExtent; };
+
+        for (int row = 0; row < size; ++row)
+        {
+            for (int column = 0; column < size; ++column)
+            {
+                const auto cx = grid.centres[(size_t) column], cy = -grid.centres[(size_t) row];
+                grid.centreInside.push_back (std::sqrt (cx * cx + cy * cy) <= 1.0 ? 1 : 0);
+
+                uint8_t inside = 0;
+                for (int n = 0; n < 4; ++n)
+                {
+                    const auto x = quarter (column, n % 2 == 0 ? 1 : 3);
+                    const auto y = -quarter (row, n < 2 ? 1 : 3);
+                    const auto r = std::sqrt (x * x + y * y);
+                    if (r <= 1.0)
+                    {
+                        grid.samples.push_back (makeKnobSample (x, y, r));
+                        ++inside;
+                    }
+                }
+
+                grid.coverage.push_back (inside);
+            }
+        }
+
+        return grid;
+    }
+
+    //==============================================================================
+    // One frame.
+
+    struct Rotation
+    {
+        double cosA, sinA;
+
+        double u (double x, double y) const noexcept { return x * cosA - y * sinA; }
+        double v (double x, double y) const noexcept { return x * sinA + y * cosA; }
+    };
+
+    double grainAt (double u, double v) noexcept
+    {
+        const auto z = (17000u - truncatedBits (-6700.0 * u)) * 1973u + 89173u +
+                       (19000u - truncatedBits (-6700.0 * v)) * 9277u;
+        return grainOffset (mixGrain (z));
+    }
+
+    double sampleValue (const HeightMap& map, const KnobSample& s, Rotation rot, double vis) noexcept
+    {
+        const auto u = rot.u (s.x, s.y), v = rot.v (s.x, s.y);
+        const auto m = map.sample<true> (u, v);
+        const auto n =
+            normalised ({ m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz });
+
+        const auto groove = s.grooveTurns ? grooveOf (scallopedRadiusAt (u, v, s.r)) : s.groove;
+
+        auto b = (0.035 * clamp01 (dot (n, fillLight)) + 0.066) * (0.42 * vis + 0.58) +
+                 (0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (clamp01 (dot (n, halfVector)))) * vis -
+                 groove;
+        b += s.innerSheen;
+        b += s.rimLight * vis * 0.16;
+
+        const auto pointer = clamp01 ((0.915 - v) / 0.009) * clamp01 ((v - 0.785) / 0.009) *
+                             clamp01 ((0.011 - std::abs (u)) / 0.0025);
+        return clamp01 ((b + grainAt (u, v)) * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+    }
+
+    uint8_t toByte (double v) noexcept
+    {
+        return static_cast<uint8_t> (clamp01 (v) * 255.0 + 0.5);
+    }
+
+    /** Light comes from above the image's top edge at three elevations; each column is scanned
+        downwards, keeping for each elevation the height of the horizon the light has to clear. */
+    class HorizonScan
+    {
+    public:
+        explicit HorizonScan (int size)
+            : drops{ 2.58 / size * 70.0 / 81.0, 2.58 / size * 7.0 / 9.0, 2.58 / size * 70.0 / 99.0 }
+        {
+            for (auto& h : horizons)
+                h.assign ((size_t) size, -10.0);
+        }
+
+        /** Moves the horizons of a column past a pixel of height h; returns the pixel's visibility
+            when wanted (else 0). */
+        double step (int column, double h, bool wanted) noexcept
+        {
+            double sum = 0.0;
+            for (size_t k = 0; k < 3; ++k)
+            {
+                auto& horizon = horizons[k][(size_t) column];
+                const auto t = horizon - drops[k];
+                if (wanted)
+                    sum += 0.5 * erfc (((t - h) - 0.002) / 0.004);
+                horizon = std::max (h, t);
+            }
+            return sum / 3.0;
+        }
+
+    private:
+        std::array<double, 3> drops;
+        std::array<std::vector<double>, 3> horizons;
+    };
+
+    void renderFrame (juce::Image& frame, const HeightMap& map, const ScreenGrid& grid, double angle)
+    {
+        const Rotation rot{ std::cos (angle), std::sin (angle) };
+        HorizonScan scan (grid.size);
+        juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::writeOnly);
+        const auto* sample = grid.samples.data();
+
+        for (int row = 0; row < grid.size; ++row)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
+            const auto y = -grid.centres[(size_t) row];
+
+            for (int column = 0; column < grid.size; ++column)
+            {
+                const auto index = grid.pixelIndex (row, column);
+                const auto x = grid.centres[(size_t) column];
+                const auto h =
+                    grid.centreInside[index] != 0 ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h : 0.0;
+
+                const int covered = grid.coverage[index];
+                const auto vis = scan.step (column, h, covered > 0);
+                if (covered == 0)
+                    continue;
+
+                double sum = 0.0;
+                for (int n = 0; n < covered; ++n)
+                    sum += sampleValue (map, *sample++, rot, vis);
+
+                const auto a = sum / covered;
+                line[column].set (
+                    juce::Colour (toByte (0.94 * a), toByte (a), toByte (0.995 * a), toByte (covered / 4.0))
+                        .getPixelARGB());
+            }
+        }
+    }
+} // namespace
+
+FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
+{
+    const auto size = juce::jlimit (64, 384, requestedSize);
+    const HeightMap map (numThreads);
+    const auto grid = makeScreenGrid (size);
+
+    FrameBank bank;
+    bank.frames.reserve (FrameBank::numFrames);
+    for (int k = 0; k < FrameBank::numFrames; ++k)
+        bank.frames.push_back (juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType()));
+
+    parallelFor (FrameBank::numFrames, numThreads,
+                 [&] (int k, int)
+                 { renderFrame (bank.frames[(size_t) k], map, grid, FrameBank::angleOfFrame (k)); });
+
+    return bank;
+}
+} // namespace varevid::knob
