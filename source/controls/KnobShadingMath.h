@@ -21,8 +21,8 @@ inline double dot (Vec3 a, Vec3 b) noexcept
 /** Unit vector along v; the squared length is floored so that a degenerate vector stays finite. */
 inline Vec3 normalised (Vec3 v) noexcept
 {
-    const auto length = std::sqrt (std::max (dot (v, v), 1.0e-12));
-    return { v.x / length, v.y / length, v.z / length };
+    const auto scale = 1.0 / std::sqrt (std::max (dot (v, v), 1.0e-12));
+    return { v.x * scale, v.y * scale, v.z * scale };
 }
 
 inline double clamp01 (double v) noexcept

@@ -115,8 +115,9 @@ namespace
         MapSample sample (double u, double v) const noexcept
         {
             constexpr double maxCoordinate = 766.9999;
-            const auto fx = std::clamp ((u / extent + 1.0) * 0.5 * (cells - 1), 0.0, maxCoordinate);
-            const auto fy = std::clamp ((1.0 - v / extent) * 0.5 * (cells - 1), 0.0, maxCoordinate);
+            constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
+            const auto fx = std::clamp (u * cellsPerUnit + halfSpan, 0.0, maxCoordinate);
+            const auto fy = std::clamp (halfSpan - v * cellsPerUnit, 0.0, maxCoordinate);
             const auto column = (int) fx, row = (int) fy;
             const auto tx = fx - column, ty = fy - row;
 
@@ -300,9 +301,14 @@ namespace
         b += s.innerSheen;
         b += s.rimLight * vis * 0.16;
 
+        // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
+        const auto lit = b + grainAt (u, v);
+        if (!(v > 0.785 && v < 0.915 && std::abs (u) < 0.011))
+            return clamp01 (lit);
+
         const auto pointer = clamp01 ((0.915 - v) / 0.009) * clamp01 ((v - 0.785) / 0.009) *
                              clamp01 ((0.011 - std::abs (u)) / 0.0025);
-        return clamp01 ((b + grainAt (u, v)) * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+        return clamp01 (lit * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
     }
 
     uint8_t toByte (double v) noexcept
