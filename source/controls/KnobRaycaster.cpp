@@ -632,9 +632,14 @@ namespace
     }
 } // namespace
 
+int graphiteFrameSize (int requestedSize) noexcept
+{
+    return juce::jlimit (32, 384, requestedSize);
+}
+
 FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
 {
-    const auto size = juce::jlimit (32, 384, requestedSize);
+    const auto size = graphiteFrameSize (requestedSize);
     const KnobRenderSettings settings;
 
     const auto part = renderStaticPart (traceGrid (settings, size, numThreads), size);

@@ -24,7 +24,10 @@ struct KnobRenderSettings
     std::array<double, 3> markerColour{ 0.87, 0.89, 0.83 };
 };
 
-/** Renders the graphite knob at every frame angle. The size is clamped to 32..384 pixels. */
+/** The side of the graphite frames rendered for a requested size: 32..384 pixels. */
+int graphiteFrameSize (int requestedSize) noexcept;
+
+/** Renders the graphite knob at every frame angle, at graphiteFrameSize (requestedSize). */
 FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads);
 
 /** Renders the soft shadow of a knob shape: a 384 x 384 black image whose alpha is the shadow,

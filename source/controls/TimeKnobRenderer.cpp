@@ -386,9 +386,14 @@ namespace
     }
 } // namespace
 
+int timeKnobFrameSize (int requestedSize) noexcept
+{
+    return juce::jlimit (64, 384, requestedSize);
+}
+
 FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
 {
-    const auto size = juce::jlimit (64, 384, requestedSize);
+    const auto size = timeKnobFrameSize (requestedSize);
     const HeightMap map (numThreads);
     const auto grid = makeScreenGrid (size);
 

@@ -1,0 +1,70 @@
+// First-use cost of the knob images an editor pays once per process: both frame banks and both
+// shadow images, on one thread and spread over the default number of render threads. Times are
+// wall clock (real_time) with the process's CPU time alongside.
+
+#include "controls/KnobFrameBank.h"
+#include "controls/KnobRaycaster.h"
+#include "controls/TimeKnobRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace varevid::knob;
+
+int threadsFor (const benchmark::State& state)
+{
+    return state.range (0) == 0 ? defaultRenderThreads() : (int) state.range (0);
+}
+
+void BM_GraphiteKnobBank (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (renderGraphiteKnobBank (192, threadsFor (state)));
+}
+
+void BM_TimeKnobBank (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (renderTimeKnobBank (256, threadsFor (state)));
+}
+
+void BM_KnobShadowImages (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (renderKnobShadowImage (KnobProfile::tallKnob, threadsFor (state)));
+        benchmark::DoNotOptimize (renderKnobShadowImage (KnobProfile::lowDome, threadsFor (state)));
+    }
+}
+
+/** Everything an editor's first opening renders. */
+void BM_AllKnobImages (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto threads = threadsFor (state);
+        benchmark::DoNotOptimize (renderGraphiteKnobBank (192, threads));
+        benchmark::DoNotOptimize (renderTimeKnobBank (256, threads));
+        benchmark::DoNotOptimize (renderKnobShadowImage (KnobProfile::tallKnob, threads));
+        benchmark::DoNotOptimize (renderKnobShadowImage (KnobProfile::lowDome, threads));
+    }
+}
+
+// Argument: thread count, 0 for the default the process-wide images use.
+void threadCounts (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("threads")
+        ->Arg (1)
+        ->Arg (2)
+        ->Arg (0)
+        ->Unit (benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+}
+} // namespace
+
+BENCHMARK (BM_GraphiteKnobBank)->Apply (threadCounts)->Iterations (3);
+BENCHMARK (BM_TimeKnobBank)->Apply (threadCounts)->Iterations (3);
+BENCHMARK (BM_KnobShadowImages)->Apply (threadCounts)->Iterations (3);
+BENCHMARK (BM_AllKnobImages)->Apply (threadCounts)->Iterations (3);
