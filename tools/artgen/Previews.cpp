@@ -110,8 +110,9 @@ namespace
                 const auto d =
                     juce::jlimit (0, 255, juce::roundToInt (74.0f * std::pow (a, 5.0f) + 31.0f * a + 6.0f));
                 bits.setPixelColour (x, y,
-                                     juce::Colour ((juce::uint8) d, (juce::uint8) d,
-                                                   (juce::uint8) juce::jmin (d + 2, 255), c.getAlpha()));
+                                     juce::Colour (static_cast<juce::uint8> (d), static_cast<juce::uint8> (d),
+                                                   static_cast<juce::uint8> (juce::jmin (d + 2, 255)),
+                                                   c.getAlpha()));
             }
         return image;
     }
@@ -202,8 +203,8 @@ namespace
             return;
         const auto b = shape.getBounds();
         const auto lx = b.getX() - 1.5f, ly = b.getY() - 1.5f;
-        const auto W = (int) std::ceil (8.0f * (b.getWidth() + 3.0f)),
-                   H = (int) std::ceil (8.0f * (b.getHeight() + 3.0f));
+        const auto W = static_cast<int> (std::ceil (8.0f * (b.getWidth() + 3.0f))),
+                   H = static_cast<int> (std::ceil (8.0f * (b.getHeight() + 3.0f)));
         juce::Image mask (juce::Image::ARGB, W, H, true);
         {
             juce::Graphics mg (mask);
@@ -222,12 +223,12 @@ namespace
             }
         }
         const juce::Image::BitmapData mb (mask, juce::Image::BitmapData::readOnly);
-        const auto n = (size_t) (W * H);
+        const auto n = static_cast<size_t> (W * H);
         std::vector<float> first (n, 10000.0f), second (n, 10000.0f), alpha (n), height (n), dist (n);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
             {
-                const auto i = (size_t) (y * W + x);
+                const auto i = static_cast<size_t> (y * W + x);
                 alpha[i] = mb.getPixelColour (x, y).getFloatAlpha();
                 (mb.getPixelColour (x, y).getAlpha() >= 128 ? second : first)[i] = 0.0f;
             }
@@ -239,7 +240,7 @@ namespace
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
             {
-                const auto i = (size_t) (y * W + x);
+                const auto i = static_cast<size_t> (y * W + x);
                 const auto d = (first[i] - second[i]) / 8.0f;
                 dist[i] = d;
                 if (d >= 0)
@@ -256,19 +257,20 @@ namespace
         for (int y = 1; y < H - 1; ++y)
             for (int x = 1; x < W - 1; ++x)
             {
-                const auto i = (size_t) (y * W + x);
+                const auto i = static_cast<size_t> (y * W + x);
                 const auto d = dist[i];
                 if (d < -0.55f)
                     continue;
                 const auto gx = -(height[i + 1] - height[i - 1]) * 4.0f;
-                const auto gy = -(height[i + (size_t) W] - height[i - (size_t) W]) * 4.0f;
+                const auto gy =
+                    -(height[i + static_cast<size_t> (W)] - height[i - static_cast<size_t> (W)]) * 4.0f;
                 const auto len = std::sqrt (gx * gx + gy * gy + 1.0f);
                 const auto ny = gy / len, nz = 1.0f / len;
                 const auto l = std::max (0.572f * nz - 0.82f * ny, 0.0f);
                 const auto shade = 0.52f * l / 0.572f + 0.48f;
                 const auto q = std::max (0.866025f * nz - 0.5f * ny, 0.0f);
                 const auto sp = 0.25f * std::max (std::pow (q, 28.0f) - 0.018f, 0.0f);
-                const auto a1 = alpha[(size_t) (std::max (y - 4, 0) * W + x)];
+                const auto a1 = alpha[static_cast<size_t> (std::max (y - 4, 0) * W + x)];
                 const auto occl = 1.0f - 0.22f * alpha[i] * (1.0f - a1);
                 const auto w = wall (x);
                 const auto s2 = juce::jlimit (0.0f, 1.0f, std::max (d, 0.0f) / w);
