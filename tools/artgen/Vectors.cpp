@@ -100,9 +100,9 @@ namespace
     // the space between the two words.
     juce::String wordmarkSvg()
     {
-        const TextStyle maker{ createTypeface (Font::monoMedium), 10.0f, 0.3f };
+        const TextStyle maker{ createTypeface (Font::monoMedium), 10.0f, 0.24f };
         const TextStyle product{ createTypeface (Font::sansSemiBold), 10.0f, 0.14f };
-        constexpr float wordGap = 11.0f;
+        constexpr float wordGap = 14.0f;
 
         auto outline = textOutline (maker, "VANTREL", 10.0f, 40.0f);
         const auto makerBounds = outline.getBounds();
