@@ -418,11 +418,17 @@ namespace
 /** Amplitude of the `hz` component of the last `window` samples of `channel`. */
 float toneAmplitude (const juce::AudioBuffer<float>& b, int channel, double hz, double rate, int window)
 {
-    std::complex<double> sum;
     const auto end = b.getNumSamples();
+    double mean = 0.0;
 
     for (int i = end - window; i < end; ++i)
-        sum += (double) b.getSample (channel, i) *
+        mean += b.getSample (channel, i) / (double) window;
+
+    // The mean is taken out first: a constant level would otherwise leak into the bin.
+    std::complex<double> sum;
+
+    for (int i = end - window; i < end; ++i)
+        sum += ((double) b.getSample (channel, i) - mean) *
                std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * i / rate);
 
     return (float) (2.0 * std::abs (sum) / window);
@@ -481,4 +487,30 @@ TEST (SignalPath, FilterEnvelopeFollowsTheKeyFromTheChosenSource)
         const auto out = rig.render (signal);
         EXPECT_NEAR (toneAmplitude (out, 0, c.toneHz, 48000.0, 9600) / 0.25f, c.gain, 2.0e-3f) << c.name;
     }
+}
+
+TEST (SignalPath, InternalKeyFollowsTheGainedInput)
+{
+    // A steady 0.5 on both sides, 12 dB down at the input, keys the envelope at 3 × 0.1256 = 0.377:
+    // +4 octaves × 0.377 moves a 1 kHz low-pass to 2.84 kHz, where a faint tone then passes at Q.
+    const auto gain = std::pow (10.0f, -12.0f / 20.0f);
+    const auto cutoff = 1000.0 * std::exp2 (4.0 * std::min (3.0 * 0.5 * gain, 1.0));
+
+    ProcessorRig rig;
+    rig.set (id::inGain, -12.0f);
+    rig.set (id::mix, 0.0f);
+    rig.set (id::filterType, 1.0f);
+    rig.set (id::filterHz, 1000.0f);
+    rig.set (id::filterEnv, 4.0f);
+    rig.prepare();
+
+    juce::AudioBuffer<float> signal (2, 24000);
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            signal.setSample (c, i,
+                              0.5f + 0.001f * (float) std::sin (2.0 * juce::MathConstants<double>::pi *
+                                                                cutoff * i / 48000.0));
+
+    const auto out = rig.render (signal);
+    EXPECT_NEAR (toneAmplitude (out, 0, cutoff, 48000.0, 9600) / (0.001f * gain), 0.7071f, 5.0e-3f);
 }
