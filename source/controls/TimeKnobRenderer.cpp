@@ -66,9 +66,9 @@ namespace
     //==============================================================================
     // Height map: normals and heights on a fine grid, sampled bilinearly while shading.
 
-    struct MapCell
+    struct MapNormal
     {
-        float nx, ny, nz, h;
+        float nx, ny, nz;
     };
 
     struct MapSample
@@ -83,7 +83,8 @@ namespace
         static constexpr double extent = 1.04;
 
         explicit HeightMap (int numThreads)
-            : data ((size_t) cells * cells)
+            : normals ((size_t) cells * cells)
+            , heights ((size_t) cells * cells)
         {
             constexpr double step = 0.0008;
             constexpr int last = cells - 1;
@@ -104,8 +105,10 @@ namespace
                         const auto n = normalised ({ -dx, -dy, 1.0 });
                         const auto h = heightAt (x, y);
 
-                        at (row, column) = { (float) n.x, (float) n.y, (float) n.z, (float) h };
-                        at (row, last - column) = { (float) -n.x, (float) n.y, (float) n.z, (float) h };
+                        const auto left = indexOf (row, column), right = indexOf (row, last - column);
+                        normals[left] = { (float) n.x, (float) n.y, (float) n.z };
+                        normals[right] = { (float) -n.x, (float) n.y, (float) n.z };
+                        heights[left] = heights[right] = (float) h;
                     }
                 });
         }
@@ -121,10 +124,8 @@ namespace
             const auto column = (int) fx, row = (int) fy;
             const auto tx = fx - column, ty = fy - row;
 
-            const auto& c00 = at (row, column);
-            const auto& c01 = at (row, column + 1);
-            const auto& c10 = at (row + 1, column);
-            const auto& c11 = at (row + 1, column + 1);
+            const auto i00 = indexOf (row, column), i01 = indexOf (row, column + 1);
+            const auto i10 = indexOf (row + 1, column), i11 = indexOf (row + 1, column + 1);
 
             const auto mix = [tx, ty] (float a, float b, float c, float d)
             {
@@ -134,10 +135,15 @@ namespace
             };
 
             if constexpr (normalToo)
+            {
+                const auto &c00 = normals[i00], &c01 = normals[i01], &c10 = normals[i10], &c11 = normals[i11];
                 return { mix (c00.nx, c01.nx, c10.nx, c11.nx), mix (c00.ny, c01.ny, c10.ny, c11.ny),
                          mix (c00.nz, c01.nz, c10.nz, c11.nz), 0.0 };
+            }
             else
-                return { 0.0, 0.0, 0.0, mix (c00.h, c01.h, c10.h, c11.h) };
+            {
+                return { 0.0, 0.0, 0.0, mix (heights[i00], heights[i01], heights[i10], heights[i11]) };
+            }
         }
 
     private:
@@ -155,10 +161,9 @@ namespace
             return tile * tileSide * tileSide + within;
         }
 
-        MapCell& at (int row, int column) noexcept { return data[indexOf (row, column)]; }
-        const MapCell& at (int row, int column) const noexcept { return data[indexOf (row, column)]; }
 
-        std::vector<MapCell> data;
+        std::vector<MapNormal> normals;
+        std::vector<float> heights; // apart from the normals: the shadow scan reads only these
     };
 
     //==============================================================================
