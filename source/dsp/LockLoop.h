@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -49,7 +51,7 @@ inline float loopWrite (float feed, float crossedTap, float feedback, float lock
     if (const auto amount = saturation * lockAmount; amount > 0.0f)
     {
         const auto drive = 1.0f + 9.0f * saturation;
-        v += (std::tanh (v * drive) / drive - v) * amount;
+        v += (fastTanh (v * drive) / drive - v) * amount;
     }
 
     const auto written = feed * (1.0f - lockAmount) + v;

@@ -1,5 +1,7 @@
 #include "dsp/LoopEcho.h"
 
+#include "dsp/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -20,6 +22,43 @@ namespace
 LoopEcho::LoopEcho()
     : buffers{ std::vector<float> (lineLength, 0.0f), std::vector<float> (lineLength, 0.0f) }
 {
+    setRateSteps();
+}
+
+void LoopEcho::setRateSteps() noexcept
+{
+    for (size_t side = 0; side < 2; ++side)
+    {
+        steps.lfo[side] = twoPi * wobbleHz[side] / sampleRate;
+        wobbleStepSin[side] = std::sin (steps.lfo[side]);
+        wobbleStepCos[side] = std::cos (steps.lfo[side]);
+    }
+
+    steps.gateSlew = 1.0 / (0.03 * sampleRate);
+    steps.fadeOut = 1.0 / (0.2 * sampleRate);
+    steps.jitterFadeIn = 1.0 / (3.0 * sampleRate);
+    steps.delay = -1.0;
+}
+
+void LoopEcho::setDelaySteps (double delay) noexcept
+{
+    if (delay == steps.delay)
+        return;
+
+    // Outside jitter mode the echo fades in over twice its delay, between 0.2 s and 2 s.
+    steps.delay = delay;
+    steps.gatePhase = 1.0 / delay;
+    steps.pingPongFadeIn = 1.0 / (sampleRate * std::clamp (2.0 * delay / sampleRate, 0.2, 2.0));
+}
+
+void LoopEcho::resyncWobble() noexcept
+{
+    for (size_t side = 0; side < 2; ++side)
+    {
+        wobbleSin[side] = std::sin (lfoPhase[side]);
+        wobbleCos[side] = std::cos (lfoPhase[side]);
+    }
+    wobbleResyncCountdown = wobbleResyncInterval;
 }
 
 double LoopEcho::lowpassCoefficientFor (double rate) noexcept
@@ -37,6 +76,7 @@ void LoopEcho::reset (bool jitter) noexcept
     gate = 0.5;
     lfoPhase = { 0.0, 1.3 };
     jitterMode = jitter;
+    wobbleResyncCountdown = 0;
 }
 
 void LoopEcho::prepare (double newSampleRate, bool lockOn)
@@ -48,41 +88,43 @@ void LoopEcho::prepare (double newSampleRate, bool lockOn)
 
     sampleRate = rate;
     lowpassCoefficient = lowpassCoefficientFor (rate);
+    setRateSteps();
+    wobbleResyncCountdown = 0;
 }
 
 void LoopEcho::advanceFade (bool fadingIn, double delay) noexcept
 {
+    setDelaySteps (delay);
+
     if (fadingIn)
-    {
-        const auto fadeSamples =
-            jitterMode ? 3.0 * sampleRate : sampleRate * std::clamp (2.0 * delay / sampleRate, 0.2, 2.0);
-        fade = std::min (1.0, fade + 1.0 / fadeSamples);
-    }
+        fade = std::min (1.0, fade + (jitterMode ? steps.jitterFadeIn : steps.pingPongFadeIn));
     else
-    {
-        fade = std::max (0.0, fade - 1.0 / (0.2 * sampleRate));
-    }
+        fade = std::max (0.0, fade - steps.fadeOut);
 }
 
 void LoopEcho::advanceGate (double delay) noexcept
 {
     const auto target = gatePhase < 1.0 ? 0.0 : 1.0;
-    const auto maxStep = 1.0 / (0.03 * sampleRate);
-    gate += std::clamp (target - gate, -maxStep, maxStep);
+    gate += std::clamp (target - gate, -steps.gateSlew, steps.gateSlew);
 
-    gatePhase += 1.0 / delay;
+    setDelaySteps (delay);
+    gatePhase += steps.gatePhase;
     if (gatePhase >= 2.0)
         gatePhase -= 2.0;
 }
 
 double LoopEcho::readLine (int side, double delay, double depth) noexcept
 {
-    auto& phase = lfoPhase[(size_t) side];
-    const auto distance = std::clamp (delay + std::sin (phase) * depth, 1.0, longestDelay);
+    const auto i = (size_t) side;
+    const auto distance = std::clamp (delay + wobbleSin[i] * depth, 1.0, longestDelay);
 
-    phase += twoPi * wobbleHz[(size_t) side] / sampleRate;
-    if (phase >= twoPi)
-        phase -= twoPi;
+    lfoPhase[i] += steps.lfo[i];
+    if (lfoPhase[i] >= twoPi)
+        lfoPhase[i] -= twoPi;
+
+    const auto s = wobbleSin[i];
+    wobbleSin[i] = s * wobbleStepCos[i] + wobbleCos[i] * wobbleStepSin[i];
+    wobbleCos[i] = wobbleCos[i] * wobbleStepCos[i] - s * wobbleStepSin[i];
 
     auto position = writeIndex - distance;
     if (position < 0.0)
@@ -121,6 +163,9 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
 
     const auto depth = std::min (delay * 0.015, sampleRate * (jitterMode ? 0.002 : 0.0007));
 
+    if (--wobbleResyncCountdown <= 0)
+        resyncWobble();
+
     std::array<double, 2> read{};
     for (int side = 0; side < 2; ++side)
     {
@@ -141,10 +186,11 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
     const double x0 = finiteOrZero (in0);
     const double x1 = finiteOrZero (in1);
 
+    // The lines hold floats, so the saturation is worked out at float precision.
     buffers[0][(size_t) writeIndex] =
-        (float) (0.5 * std::tanh (2.0 * ((1.0 - g) * inputGain * x0 + 0.8 * lowpass[1])));
+        0.5f * fastTanh ((float) (2.0 * ((1.0 - g) * inputGain * x0 + 0.8 * lowpass[1])));
     buffers[1][(size_t) writeIndex] =
-        (float) (0.5 * std::tanh (2.0 * ((0.28 + g) * inputGain * x1 + 0.8 * lowpass[0])));
+        0.5f * fastTanh ((float) (2.0 * ((0.28 + g) * inputGain * x1 + 0.8 * lowpass[0])));
 
     writeIndex = writeIndex == lineLength - 1 ? 0 : writeIndex + 1;
     filled = std::min (filled + 1, lineLength);

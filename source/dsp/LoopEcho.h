@@ -49,6 +49,27 @@ struct LoopEcho
 private:
     static double lowpassCoefficientFor (double rate) noexcept;
 
+    // The wobble's sines come from a rotating phasor per side, put back onto lfoPhase every
+    // few thousand samples: two sines per sample would cost more than the rest of the echo.
+    static constexpr int wobbleResyncInterval = 4096;
+    std::array<double, 2> wobbleSin{ 0.0, 0.0 }, wobbleCos{ 1.0, 1.0 };
+    std::array<double, 2> wobbleStepSin{ 0.0, 0.0 }, wobbleStepCos{ 1.0, 1.0 };
+    int wobbleResyncCountdown = 0;
+
+    // Per-sample steps that depend only on the rate or the echo delay, worked out when those
+    // change rather than divided out on every sample.
+    struct Steps
+    {
+        double gateSlew = 0.0, fadeOut = 0.0, jitterFadeIn = 0.0;
+        std::array<double, 2> lfo{ 0.0, 0.0 };
+        double delay = -1.0, gatePhase = 0.0, pingPongFadeIn = 0.0;
+    };
+    Steps steps;
+
+    void setRateSteps() noexcept;
+    void setDelaySteps (double delay) noexcept;
+    void resyncWobble() noexcept;
+
     void advanceFade (bool fadingIn, double delay) noexcept;
     void advanceGate (double delay) noexcept;
     double readLine (int side, double delay, double depth) noexcept;

@@ -487,9 +487,10 @@ DelayProcessor::LockStep DelayProcessor::nextLockStep (float lockAmount) noexcep
     step.ringDepth = advance<steady> (ringOnSmoothed) * lockAmount;
 
     const auto phase = kelvo::dsp::lock::advanceRingPhase (ringPhase, ringHz, currentSampleRate);
-    // Without modulation the sine would be multiplied by 0; most samples skip it.
+    // Without modulation the sine would be multiplied by 0; most samples skip it. The phase is
+    // kept in double so that it never drifts; its sine is only needed at float precision.
     if (step.ringDepth != 0.0f)
-        step.ringSine = (float) std::sin (phase);
+        step.ringSine = std::sin ((float) phase);
 
     return step;
 }

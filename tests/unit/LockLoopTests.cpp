@@ -1,3 +1,4 @@
+#include "dsp/FastTanh.h"
 #include "dsp/LineRetiming.h"
 #include "dsp/LockLoop.h"
 
@@ -8,6 +9,25 @@
 #include <vector>
 
 namespace lock = kelvo::dsp::lock;
+
+TEST (LockLoop, FastTanhMatchesTanhToFloatPrecisionAndSaturatesCleanly)
+{
+    auto worst = 0.0;
+    for (auto x = -12.0; x <= 12.0; x += 1.0e-4)
+    {
+        const auto f = (float) x;
+        const auto exact = std::tanh ((double) f);
+        worst = std::max (worst,
+                          std::abs (kelvo::dsp::fastTanh (f) - exact) / std::max (std::abs (exact), 1.0e-30));
+    }
+    EXPECT_LT (worst, 5.0e-7);
+
+    // Tiny values pass through unchanged in proportion, huge ones stop at the rails.
+    EXPECT_NEAR (kelvo::dsp::fastTanh (1.0e-20f) / 1.0e-20f, 1.0f, 1.0e-6f);
+    EXPECT_EQ (kelvo::dsp::fastTanh (0.0f), 0.0f);
+    EXPECT_NEAR (kelvo::dsp::fastTanh (1.0e30f), 1.0f, 5.0e-7f);
+    EXPECT_NEAR (kelvo::dsp::fastTanh (-INFINITY), -1.0f, 5.0e-7f);
+}
 
 TEST (LockLoop, LoopWriteIsAnOrdinaryDelayUnlockedAndAUnityLoopLocked)
 {
