@@ -211,3 +211,35 @@ static void EveryStage (benchmark::State& state)
     runProcessor (state, processor, true);
 }
 BENCHMARK (EveryStage)->Arg (4)->Arg (-4)->ArgName ("octaves");
+
+// The lock section with everything it can do at once: a loop captured from a second of noise,
+// saturated inside the loop, ring-modulated, ducked by the (internal) key and thickened by the
+// jitter echo, next to the live delay.
+static void LockedEveryLockStage (benchmark::State& state)
+{
+    DelayProcessor processor;
+    namespace id = kelvo::id;
+    setPlain (processor, id::feedback, 0.6f);
+    setPlain (processor, id::lockSat, 0.7f);
+    setPlain (processor, id::lockRing, 220.0f);
+    setPlain (processor, id::scDuck, 1.0f);
+    setPlain (processor, id::lockJitter, 1.0f);
+    setPlain (processor, id::lockTimeOffset, -12.0f);
+
+    // Fill the line before locking; runProcessor prepares again, which keeps a locked loop.
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (4);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+    {
+        fillNoise (buffer, random, 0.25f);
+        processor.processBlock (buffer, midi);
+    }
+
+    setPlain (processor, id::lock, 1.0f);
+    processor.processBlock (buffer, midi); // the onset, before the measured blocks
+    runProcessor (state, processor, false);
+}
+BENCHMARK (LockedEveryLockStage);

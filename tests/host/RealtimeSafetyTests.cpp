@@ -23,6 +23,9 @@ struct RealtimeCase
     const char* name;
     std::vector<std::pair<const char*, const char*>> settings; // parameter ID, text as a host would enter it
     bool sidechain = false;
+    // Set between two blocks part-way through, outside the counted calls: a change that has to
+    // happen while audio runs, such as engaging the lock on what the line holds.
+    std::vector<std::pair<const char*, const char*>> midway = {};
 };
 
 const RealtimeCase realtimeCases[] = {
@@ -40,6 +43,15 @@ const RealtimeCase realtimeCases[] = {
         { "outGain", "-3" } },
       true },
     { "muted and bypassed", { { "srcMute", "On" }, { "bypass", "On" } } },
+    { "locked with every lock stage",
+      { { "feedback", "0.6" },
+        { "lockSat", "0.7" },
+        { "lockRing", "220" },
+        { "scDuck", "1" },
+        { "lockJitter", "On" },
+        { "lockTimeOffset", "-12" } },
+      false,
+      { { "lock", "On" } } },
 };
 
 class HostedRealtime : public ::testing::TestWithParam<RealtimeCase>
@@ -108,6 +120,15 @@ public:
 
     int numInputBuses() const { return (int) inputs.size(); }
 
+    /** JUCE's VST3 wrapper passes parameter changes made through the edit controller straight to
+        the processor only while the transport is stopped; while playing they would have to come
+        in the process call's parameter queue, which this call leaves out. */
+    void setPlaying (bool playing)
+    {
+        context.state = playing ? (context.state | Steinberg::Vst::ProcessContext::kPlaying)
+                                : (context.state & ~Steinberg::Vst::ProcessContext::kPlaying);
+    }
+
 private:
     void addBuses (juce::AudioPluginInstance& plugin, bool isInput,
                    std::vector<Steinberg::Vst::AudioBusBuffers>& buses)
@@ -169,25 +190,45 @@ TEST_P (HostedRealtime, ProcessingNeverAllocates)
     int64_t emptyBlock = -1;
     bool allProcessed = true;
 
-    std::thread audioThread (
+    // Blocks of about 10 ms on a thread of their own, counted one by one.
+    const auto processBlocks = [&] (int count)
+    {
+        std::thread audioThread (
+            [&]
+            {
+                for (int block = 0; block < count; ++block)
+                {
+                    const ScopedAllocationCount allocations;
+                    allProcessed = call.process (random, blockSize) == Steinberg::kResultOk && allProcessed;
+                    perBlock.push_back (allocations.count());
+                }
+            });
+        audioThread.join();
+    };
+
+    std::thread emptyBlockThread (
         [&]
         {
-            {
-                // A block of no samples runs the wrapper's bus mapping and the per-block steps only.
-                const ScopedAllocationCount allocations;
-                allProcessed = call.process (random, 0) == Steinberg::kResultOk;
-                emptyBlock = allocations.count();
-            }
-
-            for (int block = 0; block < 400;
-                 ++block) // about 4 s of audio, through a whole repeat of the line
-            {
-                const ScopedAllocationCount allocations;
-                allProcessed = call.process (random, blockSize) == Steinberg::kResultOk && allProcessed;
-                perBlock.push_back (allocations.count());
-            }
+            // A block of no samples runs the wrapper's bus mapping and the per-block steps only.
+            const ScopedAllocationCount allocations;
+            allProcessed = call.process (random, 0) == Steinberg::kResultOk;
+            emptyBlock = allocations.count();
         });
-    audioThread.join();
+    emptyBlockThread.join();
+
+    // About 4 s of audio, through a whole repeat of the line; the midway changes are made on
+    // this (the message) thread, as an editor would make them, after a block with the transport
+    // stopped so that they reach the processor.
+    processBlocks (100);
+    if (!c.midway.empty())
+    {
+        call.setPlaying (false);
+        allProcessed = call.process (random, blockSize) == Steinberg::kResultOk && allProcessed;
+        for (const auto& [parameterId, text] : c.midway)
+            setFromText (*plugin, parameterId, text);
+        call.setPlaying (true);
+    }
+    processBlocks (300);
 
     EXPECT_TRUE (allProcessed);
     // JUCE 7's VST3 wrapper copies each input bus's channel mapping (a vector and a bit set, each
