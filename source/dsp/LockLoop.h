@@ -66,7 +66,8 @@ inline double advanceRingPhase (double& phase, double hz, double sampleRate) noe
     constexpr double twoPi = 2.0 * std::numbers::pi;
     const auto now = phase;
     phase += twoPi * hz / sampleRate;
-    if (phase > twoPi)
+    // Once is enough at any ordinary rate; more only when hz exceeds a very low sample rate.
+    while (phase > twoPi)
         phase -= twoPi;
     return now;
 }

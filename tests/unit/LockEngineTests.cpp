@@ -64,12 +64,14 @@ struct LockRig
         processor->prepareToPlay (rate, blockSize);
     }
 
-    // Runs whole blocks covering at least `samples` samples; returns the left output.
+    // Runs whole blocks covering at least `samples` samples; returns the left output and
+    // keeps the right one in `right`. The input goes to the right at rightInputGain.
     std::vector<float> run (int64_t samples, const Signal& input = silence,
                             const std::function<void (int64_t)>& afterBlock = {})
     {
         std::vector<float> out;
         out.reserve ((size_t) samples + (size_t) blockSize);
+        right.clear();
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
@@ -79,11 +81,12 @@ struct LockRig
             {
                 const auto x = input (position + i);
                 buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
+                buffer.setSample (1, i, x * rightInputGain);
             }
             processor->processBlock (buffer, midi);
             position += blockSize;
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
             if (afterBlock)
                 afterBlock (position);
         }
@@ -98,6 +101,8 @@ struct LockRig
     double rate;
     int blockSize;
     int64_t position = 0;
+    float rightInputGain = 1.0f;
+    std::vector<float> right;
     std::unique_ptr<DelayProcessor> processor;
 };
 
@@ -312,6 +317,35 @@ TEST (LockEngine, JitterEchoSoundsOnlyOnALockedLoop)
     const auto second = (size_t) 48000;
     EXPECT_GT (rms (echo, 3 * second, second), 2.0 * rms (echo, 0, second));
     EXPECT_GT (rms (echo, 3 * second, second), 0.01);
+}
+
+TEST (LockEngine, PingPongAfterTheLockBringsInTheLoopEchoInsteadOfBouncingTheLoop)
+{
+    // A loop of noise on the left only, captured without ping-pong.
+    LockRig steady, switched;
+    for (auto* rig : { &steady, &switched })
+    {
+        rig->rightInputGain = 0.0f;
+        lockAfter (*rig, 100.0f, noise (13), rig->seconds (0.3));
+        rig->run (rig->seconds (0.1));
+    }
+
+    switched.set (id::pingPong, 1.0f);
+    const auto steadyLeft = steady.run (steady.seconds (1.0));
+    const auto switchedLeft = switched.run (switched.seconds (1.0));
+
+    // A bouncing loop would move the left loop to the right on the next pass; the echo that
+    // ping-pong brings in instead is far quieter and starts from nothing.
+    const auto pass = (size_t) 4800;
+    EXPECT_LT (rms (steady.right, pass, pass), 1.0e-6);
+    EXPECT_LT (rms (switched.right, pass, pass), 0.01);
+    EXPECT_GT (rms (steadyLeft, pass, pass), 0.1) << "the loop itself sounds on the left";
+
+    // The echo fades in over twice the loop length (0.2 s here) and then stays.
+    const auto echoEarly = rms (switched.right, 0, 2400);
+    const auto echoLate = rms (switched.right, 4 * pass, 4 * pass);
+    EXPECT_GT (echoLate, 10.0 * echoEarly);
+    EXPECT_GT (maxDifference (switchedLeft, steadyLeft, 4 * pass), 1.0e-3f);
 }
 
 TEST (LockEngine, DuckingSilencesTheLockedLoopButNotTheLiveDelay)

@@ -90,6 +90,10 @@ TEST (LockLoop, RingOscillatorAdvancesByItsFrequencyAndWraps)
         ASSERT_LE (phase, 2.0 * std::numbers::pi);
         ASSERT_GE (phase, 0.0);
     }
+
+    // Even a frequency above the sample rate keeps the phase in range.
+    lock::advanceRingPhase (phase, 8000.0, 3000.0);
+    EXPECT_LE (phase, 2.0 * std::numbers::pi);
 }
 
 TEST (LockLoop, LockedLoopLengthFollowsTheOffsetAndStaysInsideTheBuffer)
