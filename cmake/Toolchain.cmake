@@ -19,6 +19,9 @@ endif()
 # Warnings for the project's own sources only: JUCE's module sources are compiled
 # inside the same targets and are not ours to clean.
 function(kelvo_enable_warnings target)
+    # The VST3 SDK's own headers are not ours either; reached as system headers they stay quiet.
+    target_include_directories(${target} SYSTEM PRIVATE
+                               "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
         if(source MATCHES "${PROJECT_SOURCE_DIR}/(source|tests|tools|benchmarks)/")
