@@ -514,3 +514,41 @@ TEST (SignalPath, InternalKeyFollowsTheGainedInput)
     const auto out = rig.render (signal);
     EXPECT_NEAR (toneAmplitude (out, 0, cutoff, 48000.0, 9600) / (0.001f * gain), 0.7071f, 5.0e-3f);
 }
+
+TEST (SignalPath, DisplayShowsTheEnvelopedCutoffAndItsActivity)
+{
+    struct Case
+    {
+        const char* name;
+        float key, octaves, bypass;
+        float cutoff, activity;
+    };
+
+    // A key of 0.5 saturates the level; activity is 8 × the octaves moved, so 0.06 octave reads 0.48.
+    for (auto c : { Case{ "full movement", 0.5f, 4.0f, 0.0f, 16000.0f, 1.0f },
+                    Case{ "small movement", 0.5f, 0.06f, 0.0f, 1000.0f * std::exp2 (0.06f), 0.48f },
+                    Case{ "no key", 0.0f, 4.0f, 0.0f, 1000.0f, 0.0f },
+                    Case{ "bypassed", 0.5f, 4.0f, 1.0f, 16000.0f, 0.0f } })
+    {
+        ProcessorRig rig (2, 2);
+        rig.set (id::scSource, 1.0f);
+        rig.set (id::filterHz, 1000.0f);
+        rig.set (id::filterEnv, c.octaves);
+        rig.set (id::bypass, c.bypass);
+        rig.prepare();
+
+        juce::AudioBuffer<float> signal (4, 4800);
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            signal.setSample (0, i, 0.1f);
+            signal.setSample (1, i, 0.1f);
+            signal.setSample (2, i, c.key);
+            signal.setSample (3, i, c.key);
+        }
+
+        rig.render (signal);
+        const auto& feed = rig.processor->displayFeed;
+        EXPECT_NEAR (feed.cutoffHz.load(), c.cutoff, c.cutoff * 1.0e-5f) << c.name;
+        EXPECT_NEAR (feed.envelopeActivity.load(), c.activity, 1.0e-4f) << c.name;
+    }
+}
