@@ -193,7 +193,12 @@ static void EveryStage (benchmark::State& state)
     DelayProcessor processor;
     auto layout = processor.getBusesLayout();
     layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
-    processor.setBusesLayout (layout);
+
+    if (!processor.setBusesLayout (layout))
+    {
+        state.SkipWithError ("the stereo sidechain layout was refused");
+        return;
+    }
 
     namespace id = kelvo::id;
     setPlain (processor, id::pingPong, 1.0f);
