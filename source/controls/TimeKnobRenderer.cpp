@@ -4,6 +4,7 @@
 #include "controls/ParallelFor.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace varevid::knob
@@ -161,7 +162,6 @@ namespace
             return tile * tileSide * tileSide + within;
         }
 
-
         std::vector<MapNormal> normals;
         std::vector<float> heights; // apart from the normals: the shadow scan reads only these
     };
@@ -225,7 +225,10 @@ namespace
         std::vector<double> centres;       // x of column i, and -y of row i
         std::vector<uint8_t> centreInside; // per pixel
         std::vector<uint8_t> coverage;     // per pixel: samples inside the knob, 0..4
-        std::vector<KnobSample> samples;   // the inside samples, pixel after pixel
+        std::vector<uint32_t> firstSample; // per pixel: where its inside samples start
+        std::vector<int32_t> coveredIndex; // per pixel: its place among the covered pixels, or -1
+        int numCovered = 0;
+        std::vector<KnobSample> samples; // the inside samples, pixel after pixel
 
         size_t pixelIndex (int row, int column) const noexcept
         {
@@ -253,6 +256,7 @@ namespace
                 const auto cx = grid.centres[(size_t) column], cy = -grid.centres[(size_t) row];
                 grid.centreInside.push_back (std::sqrt (cx * cx + cy * cy) <= 1.0 ? 1 : 0);
 
+                grid.firstSample.push_back ((uint32_t) grid.samples.size());
                 uint8_t inside = 0;
                 for (int n = 0; n < 4; ++n)
                 {
@@ -267,6 +271,7 @@ namespace
                 }
 
                 grid.coverage.push_back (inside);
+                grid.coveredIndex.push_back (inside > 0 ? grid.numCovered++ : -1);
             }
         }
 
@@ -354,33 +359,50 @@ namespace
         std::array<std::vector<double>, 3> horizons;
     };
 
-    void renderFrame (juce::Image& frame, const HeightMap& map, const ScreenGrid& grid, double angle)
+    /** The visibility of every covered pixel of a frame. The scan has to run down each column in order. */
+    void scanShadows (const HeightMap& map, const ScreenGrid& grid, Rotation rot,
+                      std::vector<double>& visibility)
     {
-        const Rotation rot{ std::cos (angle), std::sin (angle) };
-        HorizonScan scan (grid.size);
-        juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::writeOnly);
-        const auto* sample = grid.samples.data();
+        const auto size = grid.size;
+        visibility.resize ((size_t) grid.numCovered);
+        HorizonScan scan (size);
 
-        for (int row = 0; row < grid.size; ++row)
+        for (int row = 0; row < size; ++row)
         {
-            auto* line = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
             const auto y = -grid.centres[(size_t) row];
-
-            for (int column = 0; column < grid.size; ++column)
+            for (int column = 0; column < size; ++column)
             {
                 const auto index = grid.pixelIndex (row, column);
                 const auto x = grid.centres[(size_t) column];
                 const auto h =
                     grid.centreInside[index] != 0 ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h : 0.0;
+                const auto covered = grid.coveredIndex[index];
+                const auto vis = scan.step (column, h, covered >= 0);
+                if (covered >= 0)
+                    visibility[(size_t) covered] = vis;
+            }
+        }
+    }
 
+    void shadeBlock (juce::Image::BitmapData& bitmap, const HeightMap& map, const ScreenGrid& grid,
+                     Rotation rot, const std::vector<double>& visibility, juce::Rectangle<int> block)
+    {
+        for (int row = block.getY(); row < block.getBottom(); ++row)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
+
+            for (int column = block.getX(); column < block.getRight(); ++column)
+            {
+                const auto index = grid.pixelIndex (row, column);
                 const int covered = grid.coverage[index];
-                const auto vis = scan.step (column, h, covered > 0);
                 if (covered == 0)
                     continue;
 
+                const auto vis = visibility[(size_t) grid.coveredIndex[index]];
+                const auto* sample = grid.samples.data() + grid.firstSample[index];
                 double sum = 0.0;
                 for (int n = 0; n < covered; ++n)
-                    sum += sampleValue (map, *sample++, rot, vis);
+                    sum += sampleValue (map, sample[n], rot, vis);
 
                 const auto a = sum / covered;
                 line[column].set (
@@ -389,6 +411,40 @@ namespace
             }
         }
     }
+
+    /** Frames a few degrees apart turn a screen block to nearly the same part of the map, so a group
+        of neighbouring frames is shaded block by block, each block for every frame of the group while
+        its part of the map is in cache. */
+    struct FrameGroup
+    {
+        static constexpr int size = 16;
+        std::array<std::vector<double>, size> visibility;
+
+        void render (juce::Image* frames, int firstFrame, int count, const HeightMap& map,
+                     const ScreenGrid& grid)
+        {
+            std::array<Rotation, size> rotations{};
+            std::vector<std::unique_ptr<juce::Image::BitmapData>> bitmaps;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto angle = FrameBank::angleOfFrame (firstFrame + i);
+                rotations[(size_t) i] = { std::cos (angle), std::sin (angle) };
+                scanShadows (map, grid, rotations[(size_t) i], visibility[(size_t) i]);
+                bitmaps.push_back (std::make_unique<juce::Image::BitmapData> (
+                    frames[i], juce::Image::BitmapData::writeOnly));
+            }
+
+            constexpr int block = 8;
+            for (int top = 0; top < grid.size; top += block)
+                for (int left = 0; left < grid.size; left += block)
+                    for (int i = 0; i < count; ++i)
+                        shadeBlock (*bitmaps[(size_t) i], map, grid, rotations[(size_t) i],
+                                    visibility[(size_t) i],
+                                    juce::Rectangle<int> (left, top, block, block)
+                                        .getIntersection ({ grid.size, grid.size }));
+        }
+    };
 } // namespace
 
 int timeKnobFrameSize (int requestedSize) noexcept
@@ -407,9 +463,18 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
     for (int k = 0; k < FrameBank::numFrames; ++k)
         bank.frames.push_back (juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType()));
 
-    parallelFor (FrameBank::numFrames, numThreads,
-                 [&] (int k, int)
-                 { renderFrame (bank.frames[(size_t) k], map, grid, FrameBank::angleOfFrame (k)); });
+    constexpr int groupSize = FrameGroup::size;
+    constexpr int numGroups = (FrameBank::numFrames + groupSize - 1) / groupSize;
+    std::vector<FrameGroup> groups ((size_t) std::max (numThreads, 1));
+
+    parallelFor (numGroups, numThreads,
+                 [&] (int group, int worker)
+                 {
+                     const auto first = group * groupSize;
+                     groups[(size_t) worker].render (bank.frames.data() + first, first,
+                                                     std::min (groupSize, FrameBank::numFrames - first), map,
+                                                     grid);
+                 });
 
     return bank;
 }
