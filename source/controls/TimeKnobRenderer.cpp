@@ -359,27 +359,37 @@ namespace
         std::array<std::vector<double>, 3> horizons;
     };
 
-    /** The visibility of every covered pixel of a frame. The scan has to run down each column in order. */
-    void scanShadows (const HeightMap& map, const ScreenGrid& grid, Rotation rot,
-                      std::vector<double>& visibility)
+    /** The visibility of every covered pixel of some frames. Each frame's scan runs down each column
+        in order; the frames' scans advance row by row together, where they read nearby heights. */
+    void scanShadows (const HeightMap& map, const ScreenGrid& grid, const Rotation* rotations, int count,
+                      std::vector<double>* visibility)
     {
         const auto size = grid.size;
-        visibility.resize ((size_t) grid.numCovered);
-        HorizonScan scan (size);
+        std::vector<HorizonScan> scans ((size_t) count, HorizonScan (size));
+        for (int i = 0; i < count; ++i)
+            visibility[i].resize ((size_t) grid.numCovered);
 
         for (int row = 0; row < size; ++row)
         {
             const auto y = -grid.centres[(size_t) row];
-            for (int column = 0; column < size; ++column)
+            for (int i = 0; i < count; ++i)
             {
-                const auto index = grid.pixelIndex (row, column);
-                const auto x = grid.centres[(size_t) column];
-                const auto h =
-                    grid.centreInside[index] != 0 ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h : 0.0;
-                const auto covered = grid.coveredIndex[index];
-                const auto vis = scan.step (column, h, covered >= 0);
-                if (covered >= 0)
-                    visibility[(size_t) covered] = vis;
+                const auto rot = rotations[i];
+                auto& scan = scans[(size_t) i];
+                auto& vis = visibility[i];
+
+                for (int column = 0; column < size; ++column)
+                {
+                    const auto index = grid.pixelIndex (row, column);
+                    const auto x = grid.centres[(size_t) column];
+                    const auto h = grid.centreInside[index] != 0
+                                       ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h
+                                       : 0.0;
+                    const auto covered = grid.coveredIndex[index];
+                    const auto v = scan.step (column, h, covered >= 0);
+                    if (covered >= 0)
+                        vis[(size_t) covered] = v;
+                }
             }
         }
     }
@@ -430,10 +440,11 @@ namespace
             {
                 const auto angle = FrameBank::angleOfFrame (firstFrame + i);
                 rotations[(size_t) i] = { std::cos (angle), std::sin (angle) };
-                scanShadows (map, grid, rotations[(size_t) i], visibility[(size_t) i]);
                 bitmaps.push_back (std::make_unique<juce::Image::BitmapData> (
                     frames[i], juce::Image::BitmapData::writeOnly));
             }
+
+            scanShadows (map, grid, rotations.data(), count, visibility.data());
 
             constexpr int block = 8;
             for (int top = 0; top < grid.size; top += block)
