@@ -296,29 +296,61 @@ namespace
         return grainOffset (mixGrain (z));
     }
 
-    double sampleValue (const HeightMap& map, const KnobSample& s, Rotation rot, double vis) noexcept
+    /** The summed values of a pixel's samples inside the knob (up to four), worked out stage by stage
+        across the samples so that their long arithmetic chains overlap. */
+    double sumOfSampleValues (const HeightMap& map, const KnobSample* samples, int count, Rotation rot,
+                              double vis) noexcept
     {
-        const auto u = rot.u (s.x, s.y), v = rot.v (s.x, s.y);
-        const auto m = map.sample<true> (u, v);
-        const auto n =
-            normalised ({ m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz });
+        std::array<double, 4> u{}, v{}, groove{}, value{};
+        std::array<Vec3, 4> n{};
 
-        const auto groove = s.grooveTurns ? grooveOf (scallopedRadiusAt (u, v, s.r)) : s.groove;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& s = samples[i];
+            u[(size_t) i] = rot.u (s.x, s.y);
+            v[(size_t) i] = rot.v (s.x, s.y);
+            const auto m = map.sample<true> (u[(size_t) i], v[(size_t) i]);
+            n[(size_t) i] = { m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz };
+        }
 
-        auto b = (0.035 * clamp01 (dot (n, fillLight)) + 0.066) * (0.42 * vis + 0.58) +
-                 (0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (clamp01 (dot (n, halfVector)))) * vis -
-                 groove;
-        b += s.innerSheen;
-        b += s.rimLight * vis * 0.16;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& s = samples[i];
+            n[(size_t) i] = normalised (n[(size_t) i]);
+            groove[(size_t) i] =
+                s.grooveTurns ? grooveOf (scallopedRadiusAt (u[(size_t) i], v[(size_t) i], s.r)) : s.groove;
+        }
 
-        // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
-        const auto lit = b + grainAt (u, v);
-        if (!(v > 0.785 && v < 0.915 && std::abs (u) < 0.011))
-            return clamp01 (lit);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& s = samples[i];
+            const auto& ni = n[(size_t) i];
+            auto b =
+                (0.035 * clamp01 (dot (ni, fillLight)) + 0.066) * (0.42 * vis + 0.58) +
+                (0.091 * clamp01 (dot (ni, keyLight)) + 0.09 * pow40 (clamp01 (dot (ni, halfVector)))) * vis -
+                groove[(size_t) i];
+            b += s.innerSheen;
+            b += s.rimLight * vis * 0.16;
+            value[(size_t) i] = b + grainAt (u[(size_t) i], v[(size_t) i]);
+        }
 
-        const auto pointer = clamp01 ((0.915 - v) / 0.009) * clamp01 ((v - 0.785) / 0.009) *
-                             clamp01 ((0.011 - std::abs (u)) / 0.0025);
-        return clamp01 (lit * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
+            const auto ui = u[(size_t) i], vi = v[(size_t) i], lit = value[(size_t) i];
+            if (!(vi > 0.785 && vi < 0.915 && std::abs (ui) < 0.011))
+            {
+                sum += clamp01 (lit);
+                continue;
+            }
+
+            const auto pointer = clamp01 ((0.915 - vi) / 0.009) * clamp01 ((vi - 0.785) / 0.009) *
+                                 clamp01 ((0.011 - std::abs (ui)) / 0.0025);
+            sum += clamp01 (lit * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+        }
+
+        return sum;
     }
 
     uint8_t toByte (double v) noexcept
@@ -410,11 +442,7 @@ namespace
 
                 const auto vis = visibility[(size_t) grid.coveredIndex[index]];
                 const auto* sample = grid.samples.data() + grid.firstSample[index];
-                double sum = 0.0;
-                for (int n = 0; n < covered; ++n)
-                    sum += sampleValue (map, sample[n], rot, vis);
-
-                const auto a = sum / covered;
+                const auto a = sumOfSampleValues (map, sample, covered, rot, vis) / covered;
                 line[column].set (
                     juce::Colour (toByte (0.94 * a), toByte (a), toByte (0.995 * a), toByte (covered / 4.0))
                         .getPixelARGB());
