@@ -313,7 +313,7 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     applyInputGain (channels, numChannels, numSamples);
     updateHostTempo();
-    const auto block = beginBlock (buffer, numChannels);
+    auto block = beginBlock (buffer, numChannels);
     raisePeaks (channels, numChannels, numSamples, 0);
     keyFollower.sanitise();
 
@@ -322,6 +322,8 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // Most blocks ramp nothing; they read the targets directly, which is what advancing a
     // smoother that has arrived returns anyway.
     const auto steady = !anySmootherMoving();
+    block.lockIdle = steady && !block.lockOn && lockAmountSmoothed.target == 0.0f && loopEcho.fade == 0.0 &&
+                     loopEcho.filled == 0;
 
     if (numChannels == 2)
         steady ? processSamples<2, true> (channels, numSamples, block, trace)
@@ -600,13 +602,18 @@ forcedinline void DelayProcessor::processSample (float* const* channels, int ind
                           kelvo::dsp::lock::loopWrite (feed[i], lc[i], feedback, lock, lockStep.saturation));
     }
 
-    const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
+    // With the lock wholly off and its echo silent, ring depth, echo, ducking and crossfade all
+    // multiply by zero and the wet signal is the loop tap itself.
+    Frame wet = l;
 
-    const auto duckGain = kelvo::dsp::lock::duckGain (duck, keyLevel, lock);
-    Frame wet{};
+    if (!block.lockIdle)
+    {
+        const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
+        const auto duckGain = kelvo::dsp::lock::duckGain (duck, keyLevel, lock);
 
-    for (int c = 0; c < numChannels; ++c)
-        wet[(size_t) c] = kelvo::dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
+        for (int c = 0; c < numChannels; ++c)
+            wet[(size_t) c] = kelvo::dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
+    }
 
     if constexpr (stereo)
     {

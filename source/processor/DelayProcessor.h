@@ -172,6 +172,7 @@ private:
         bool pingPongOn = false;
         bool jitterOn = false;
         bool externalKey = false;
+        bool lockIdle = false; // lock off, not ramping, loop echo silent: the lock section adds nothing
         const float* sidechainLeft = nullptr;
         const float* sidechainRight = nullptr;
     };
