@@ -35,20 +35,26 @@ Signal sine (double hz, double rate, float level)
     { return level * (float) std::sin (2.0 * std::numbers::pi * hz * (double) n / rate); };
 }
 
-// A stereo processor driven block by block, as a host would, with a free delay time,
-// no feedback and only the wet signal at the output unless a test says otherwise.
+// A stereo (or mono) processor driven block by block, as a host would, with a free delay
+// time, no feedback and only the wet signal at the output unless a test says otherwise.
 struct LockRig
 {
-    explicit LockRig (double sampleRate = 48000.0, int blockSizeToUse = 256)
+    explicit LockRig (double sampleRate = 48000.0, int blockSizeToUse = 256, int channelsToUse = 2)
         : rate (sampleRate)
         , blockSize (blockSizeToUse)
+        , channels (channelsToUse)
         , processor (std::make_unique<DelayProcessor>())
     {
         set (id::sync, 0.0f);
         set (id::feedback, 0.0f);
         set (id::mix, 1.0f);
-        processor->setPlayConfigDetails (2, 2, rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+
+        auto layout = processor->getBusesLayout();
+        const auto main = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        layout.inputBuses.getReference (0) = main;
+        layout.outputBuses.getReference (0) = main;
+        EXPECT_TRUE (processor->setBusesLayout (layout));
+        prepare (rate);
     }
 
     void set (const char* parameterId, float value)
@@ -60,7 +66,7 @@ struct LockRig
     void prepare (double newRate)
     {
         rate = newRate;
-        processor->setPlayConfigDetails (2, 2, rate, blockSize);
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
     }
 
@@ -72,7 +78,7 @@ struct LockRig
         std::vector<float> out;
         out.reserve ((size_t) samples + (size_t) blockSize);
         right.clear();
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
 
         for (int64_t done = 0; done < samples; done += blockSize)
@@ -81,12 +87,14 @@ struct LockRig
             {
                 const auto x = input (position + i);
                 buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x * rightInputGain);
+                if (channels > 1)
+                    buffer.setSample (1, i, x * rightInputGain);
             }
             processor->processBlock (buffer, midi);
             position += blockSize;
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-            right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+            if (channels > 1)
+                right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
             if (afterBlock)
                 afterBlock (position);
         }
@@ -100,6 +108,7 @@ struct LockRig
 
     double rate;
     int blockSize;
+    int channels;
     int64_t position = 0;
     float rightInputGain = 1.0f;
     std::vector<float> right;
@@ -346,6 +355,32 @@ TEST (LockEngine, PingPongAfterTheLockBringsInTheLoopEchoInsteadOfBouncingTheLoo
     const auto echoLate = rms (switched.right, 4 * pass, 4 * pass);
     EXPECT_GT (echoLate, 10.0 * echoEarly);
     EXPECT_GT (maxDifference (switchedLeft, steadyLeft, 4 * pass), 1.0e-3f);
+}
+
+TEST (LockEngine, MonoLayoutLoopsExactlyAndHearsTheJitterEcho)
+{
+    const auto render = [] (bool jitter, std::vector<int>& snapshotChanges)
+    {
+        LockRig rig (48000.0, 256, 1);
+        rig.set (id::lockJitter, jitter ? 1.0f : 0.0f);
+        lockAfter (rig, 100.0f, noise (14), rig.seconds (0.3));
+        // Past the 40 ms crossfade and the two loop lengths an outline can reach back over.
+        rig.run (rig.seconds (0.3), noise (15));
+        const auto reference = rig.snapshot().peaks;
+        auto changes = 0;
+        const auto out = rig.run (rig.seconds (4.0), noise (16),
+                                  [&] (int64_t) { changes += rig.snapshot().peaks == reference ? 0 : 1; });
+        snapshotChanges.push_back (changes);
+        return out;
+    };
+
+    std::vector<int> snapshotChanges;
+    const auto plain = render (false, snapshotChanges);
+    const auto thick = render (true, snapshotChanges);
+
+    EXPECT_EQ (snapshotChanges, (std::vector<int>{ 0, 0 })) << "the echo never feeds the loop";
+    EXPECT_GT (maxDifference (thick, plain, (size_t) 3 * 48000), 0.01f);
+    EXPECT_TRUE (std::all_of (thick.begin(), thick.end(), [] (float x) { return std::isfinite (x); }));
 }
 
 TEST (LockEngine, DuckingSilencesTheLockedLoopButNotTheLiveDelay)
