@@ -665,7 +665,10 @@ void DelayProcessor::publishDisplay (const float* const* channels, int numChanne
     snapshotCountdown -= numSamples;
     if (snapshotCountdown <= 0)
     {
-        displayFeed.writeSnapshot (loopBuffer.getChannel (0), loopBuffer.getChannel (1), bufferLength,
+        // A mono layout leaves the second channel of the loop line out of the signal; whatever a
+        // stereo layout left there before a lock carried it over must not show in the outline.
+        displayFeed.writeSnapshot (loopBuffer.getChannel (0),
+                                   numChannels > 1 ? loopBuffer.getChannel (1) : nullptr, bufferLength,
                                    writePosition);
         snapshotCountdown = std::max (1, (int) (currentSampleRate / 60.0));
     }

@@ -383,6 +383,27 @@ TEST (LockEngine, MonoLayoutLoopsExactlyAndHearsTheJitterEcho)
     EXPECT_TRUE (std::all_of (thick.begin(), thick.end(), [] (float x) { return std::isfinite (x); }));
 }
 
+TEST (LockEngine, OutlineOfALoopCarriedIntoAMonoLayoutShowsOnlyItsChannel)
+{
+    // A stereo loop, quiet on the left and loud on the right, kept locked into a mono layout.
+    LockRig rig;
+    rig.rightInputGain = 4.0f;
+    lockAfter (rig, 50.0f, noise (17, 0.05f), rig.seconds (0.3));
+    rig.run (rig.seconds (0.3));
+    ASSERT_GT (peakOf (rig.snapshot()), 0.1f);
+
+    auto layout = rig.processor->getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (rig.processor->setBusesLayout (layout));
+    rig.channels = 1;
+    rig.prepare (48000.0);
+    rig.run (rig.blockSize);
+
+    EXPECT_GT (peakOf (rig.snapshot()), 0.01f) << "the mono loop plays on";
+    EXPECT_LE (peakOf (rig.snapshot()), 0.05f);
+}
+
 TEST (LockEngine, DuckingSilencesTheLockedLoopButNotTheLiveDelay)
 {
     const auto loudKey = sine (1000.0, 48000.0, 0.9f);
