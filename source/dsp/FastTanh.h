@@ -13,17 +13,19 @@ inline float fastTanh (float x) noexcept
     constexpr float limit = 7.90531110763549805f;
     x = std::clamp (x, -limit, limit);
     const auto x2 = x * x;
+    const auto x4 = x2 * x2;
+    const auto x8 = x4 * x4;
 
-    auto p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
-    p = x2 * p + -8.60467152213735e-11f;
-    p = x2 * p + 5.12229709037114e-08f;
-    p = x2 * p + 1.48572235717979e-05f;
-    p = x2 * p + 6.37261928875436e-04f;
-    p = x2 * p + 4.89352455891786e-03f;
+    // Estrin's scheme: the terms are paired up, so the chain of dependent operations is short.
+    const auto p01 = 6.37261928875436e-04f * x2 + 4.89352455891786e-03f;
+    const auto p23 = 5.12229709037114e-08f * x2 + 1.48572235717979e-05f;
+    const auto p45 = 2.00018790482477e-13f * x2 + -8.60467152213735e-11f;
+    const auto p6 = -2.76076847742355e-16f;
+    const auto p = (p01 + p23 * x4) + (p45 + p6 * x4) * x8;
 
-    auto q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
-    q = x2 * q + 2.26843463243900e-03f;
-    q = x2 * q + 4.89352518554385e-03f;
+    const auto q01 = 2.26843463243900e-03f * x2 + 4.89352518554385e-03f;
+    const auto q23 = 1.19825839466702e-06f * x2 + 1.18534705686654e-04f;
+    const auto q = q01 + q23 * x4;
 
     return x * p / q;
 }

@@ -40,7 +40,7 @@ void LoopEcho::setRateSteps() noexcept
     steps.delay = -1.0;
 }
 
-void LoopEcho::setDelaySteps (double delay) noexcept
+inline void LoopEcho::setDelaySteps (double delay) noexcept
 {
     if (delay == steps.delay)
         return;
@@ -92,7 +92,7 @@ void LoopEcho::prepare (double newSampleRate, bool lockOn)
     wobbleResyncCountdown = 0;
 }
 
-void LoopEcho::advanceFade (bool fadingIn, double delay) noexcept
+inline void LoopEcho::advanceFade (bool fadingIn, double delay) noexcept
 {
     setDelaySteps (delay);
 
@@ -102,7 +102,7 @@ void LoopEcho::advanceFade (bool fadingIn, double delay) noexcept
         fade = std::max (0.0, fade - steps.fadeOut);
 }
 
-void LoopEcho::advanceGate (double delay) noexcept
+inline void LoopEcho::advanceGate (double delay) noexcept
 {
     const auto target = gatePhase < 1.0 ? 0.0 : 1.0;
     gate += std::clamp (target - gate, -steps.gateSlew, steps.gateSlew);
@@ -113,7 +113,7 @@ void LoopEcho::advanceGate (double delay) noexcept
         gatePhase -= 2.0;
 }
 
-double LoopEcho::readLine (int side, double delay, double depth) noexcept
+inline double LoopEcho::readLine (int side, double delay, double depth) noexcept
 {
     const auto i = (size_t) side;
     const auto distance = std::clamp (delay + wobbleSin[i] * depth, 1.0, longestDelay);

@@ -34,6 +34,7 @@ public:
 
     // Fills the writer's slot with one loop length of the loop line, starting at the
     // loop's own beginning as counted by samplesProcessed, and hands it to the reader.
+    // right is null for a mono line.
     void writeSnapshot (const float* left, const float* right, int bufferLength, int writePosition) noexcept;
 
     // ---- reader side: the message thread ----
