@@ -73,7 +73,18 @@ class DirectProcessCall
 public:
     DirectProcessCall (juce::AudioPluginInstance& plugin, int blockSize)
     {
-        auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin.getPlatformSpecificData());
+        struct ComponentFinder : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override
+            {
+                found = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+            }
+
+            Steinberg::Vst::IComponent* found = nullptr;
+        } finder;
+
+        plugin.getExtensions (finder);
+        auto* component = finder.found;
 
         if (component != nullptr)
             component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor);
@@ -243,9 +254,9 @@ TEST_P (HostedRealtime, ProcessingNeverAllocates)
 }
 
 INSTANTIATE_TEST_SUITE_P (Configurations, HostedRealtime, ::testing::ValuesIn (realtimeCases),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              auto name = juce::String (info.param.name)
+                              auto name = juce::String (testInfo.param.name)
                                               .retainCharacters (
                                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
                               return name.toStdString();
