@@ -158,6 +158,7 @@ TEST_F (HostedKelvo, AcceptsMatchingMonoOrStereoLayoutsWithAnOptionalSidechain)
         { Set::mono(), Set::stereo(), Set::disabled(), false },
         { Set::stereo(), Set::mono(), Set::disabled(), false },
         { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
     };
 
     ASSERT_EQ (plugin->getBusCount (true), 2) << "main input and sidechain";

@@ -2,6 +2,7 @@
 // temporary home folder (on Linux JUCE puts the per-user application data under ~/.config), so
 // the tests see their own user presets and never the real ones.
 
+#include "support/RenderToolRun.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,11 +11,7 @@
 
 namespace
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using kelvo::test::ToolRun;
 
 class RenderToolPresets : public ::testing::Test
 {
@@ -28,19 +25,7 @@ protected:
 
     ToolRun runTool (const juce::StringArray& arguments) const
     {
-        juce::StringArray command{ "env", "HOME=" + homeFolder.getFullPathName(), KELVO_RENDER_TOOL,
-                                   "--quiet" };
-        command.addArray (arguments);
-
-        juce::ChildProcess process;
-        if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-
-        ToolRun run;
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = (int) process.getExitCode();
-        return run;
+        return kelvo::test::runRenderTool (arguments, { "env", "HOME=" + homeFolder.getFullPathName() });
     }
 
     juce::File writeUserPreset (const juce::String& name, const juce::String& children) const

@@ -1,6 +1,7 @@
 // kelvo-render, run as a user runs it.
 
 #include "support/HostedPlugin.h"
+#include "support/RenderToolRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,28 +9,6 @@ using namespace kelvo::test;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command{ KELVO_RENDER_TOOL, "--quiet" };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    Run run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -59,8 +38,8 @@ protected:
 TEST_F (RenderTool, RendersTheDemoPhraseAndSummarisesIt)
 {
     const auto output = file ("demo.wav");
-    const auto run =
-        runTool ({ "--output", output.getFullPathName(), "--set", "delayMs=1.5s", "--set", "filterHz=2k" });
+    const auto run = runRenderTool (
+        { "--output", output.getFullPathName(), "--set", "delayMs=1.5s", "--set", "filterHz=2k" });
 
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("input  peak")) << run.output;
@@ -80,8 +59,8 @@ TEST_F (RenderTool, RendersAnInputFileWithItsTailAsFloat)
 {
     const auto input = writeWav ("click.wav", 1, 44100.0, 4410);
     const auto output = file ("out.wav");
-    const auto run = runTool ({ input.getFullPathName(), "-o", output.getFullPathName(), "--float", "--tail",
-                                "--set", "feedback=0" });
+    const auto run = runRenderTool ({ input.getFullPathName(), "-o", output.getFullPathName(), "--float",
+                                      "--tail", "--set", "feedback=0" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     juce::AudioFormatManager formats;
@@ -133,7 +112,7 @@ TEST_F (RenderTool, FailsWithOneClearLine)
 
     for (const auto& c : cases)
     {
-        const auto run = runTool (c.arguments);
+        const auto run = runRenderTool (c.arguments);
         SCOPED_TRACE (c.arguments.joinIntoString (" ").toStdString());
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
@@ -154,9 +133,9 @@ TEST_F (RenderTool, FailsWithOneClearLine)
 TEST_F (RenderTool, AtFreezesThePhraseIntoALoopPartWayThrough)
 {
     const auto output = file ("frozen.wav");
-    const auto run = runTool ({ "--output", output.getFullPathName(), "--float", "--set", "sync=off", "--set",
-                                "delayMs=500ms", "--set", "feedback=0", "--set", "mix=1", "--at", "1.5",
-                                "lock=on", "--at", "1.5", "srcMute=on" });
+    const auto run = runRenderTool ({ "--output", output.getFullPathName(), "--float", "--set", "sync=off",
+                                      "--set", "delayMs=500ms", "--set", "feedback=0", "--set", "mix=1",
+                                      "--at", "1.5", "lock=on", "--at", "1.5", "srcMute=on" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     juce::AudioFormatManager formats;

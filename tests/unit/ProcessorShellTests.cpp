@@ -149,35 +149,3 @@ TEST_F (ProcessorShell, TailCountsRepeatsDownToSixtyDecibels)
     set ("lock", 1.0f);
     EXPECT_TRUE (std::isinf (processor.getTailLengthSeconds()));
 }
-
-TEST (ProcessorLayouts, AcceptsMatchingMonoOrStereoWithOptionalSidechain)
-{
-    DelayProcessor processor;
-    using Set = juce::AudioChannelSet;
-
-    struct Case
-    {
-        Set in, out, sidechain;
-        bool accepted;
-    };
-
-    const Case cases[] = {
-        { Set::stereo(), Set::stereo(), Set::disabled(), true },
-        { Set::mono(), Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::mono(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },
-        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
-        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
-        { Set::disabled(), Set::disabled(), Set::disabled(), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses = { c.in, c.sidechain };
-        layout.outputBuses = { c.out };
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " / " << c.out.getDescription() << " / "
-            << c.sidechain.getDescription();
-    }
-}

@@ -1,3 +1,5 @@
+// The main of the test programs: gtest inside a JUCE initialiser, as hosts run plug-ins.
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
