@@ -375,8 +375,13 @@ namespace
         return { -0.009 * gaussian (s.z - 0.18, 0.025), 0.0015 * std::sin (1700.0 * s.z), lip, bevel };
     }
 
+    /** Traces the sample at (x, y). The knob, the visibility rays and the light's elevation are all
+        mirror-symmetric about x = 0, and every step of the visibility test gives exactly mirrored
+        results for mirrored inputs, so a side hit whose mirror image (at -x) was already traced takes
+        its light visibility from there. */
     Sample traceSample (const Solid& solid, const std::vector<ShadowDisc>& discs,
-                        const KnobRenderSettings& settings, double x, double y)
+                        const KnobRenderSettings& settings, double x, double y,
+                        const Sample* mirror = nullptr)
     {
         Sample s;
         s.shade.x = x;
@@ -401,7 +406,12 @@ namespace
         in.y = p.y;
         in.rhoM = std::max (s.rho, 0.001);
         in.normal = hit.normal;
-        in.vis = hit.onCap ? 1.0 : lightVisibility (solid, p, hit.normal);
+        if (hit.onCap)
+            in.vis = 1.0;
+        else if (mirror != nullptr && mirror->hit && !mirror->onCap && mirror->z == s.z)
+            in.vis = mirror->shade.vis;
+        else
+            in.vis = lightVisibility (solid, p, hit.normal);
         in.gripWeight = settings.gripBand && !hit.onCap ? gripWeight (p.z) : 0.0;
         in.azimuth = std::atan2 (p.x, p.y);
         in.grain = grainOf (p.x, p.y);
@@ -435,10 +445,16 @@ namespace
                      [&] (int row, int)
                      {
                          const auto y = -gridCoordinate (row, imageSize, settings.viewExtent);
-                         for (int column = 0; column < grid.size; ++column)
-                             grid.samples[(size_t) row * (size_t) grid.size + (size_t) column] =
-                                 traceSample (solid, discs, settings,
-                                              gridCoordinate (column, imageSize, settings.viewExtent), y);
+                         auto* line = grid.samples.data() + (size_t) row * (size_t) grid.size;
+
+                         // Mirrored columns have exactly opposite x.
+                         for (int column = 0; column < imageSize; ++column)
+                         {
+                             const auto x = gridCoordinate (column, imageSize, settings.viewExtent);
+                             line[column] = traceSample (solid, discs, settings, x, y);
+                             line[grid.size - 1 - column] =
+                                 traceSample (solid, discs, settings, -x, y, line + column);
+                         }
                      });
 
         return grid;
@@ -561,13 +577,54 @@ namespace
         return juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     }
 
-    /** Every pixel with no angle-dependent sample looks the same in every frame; the frames start
-        from that picture and redo only the pixels that change. */
+    /** Whether the engraved pointer or the skirt marker can change a sample in the frame turned to
+        (cosA, sinA); f and g are worked out as the frame shade does. Beyond these bounds the pointer's
+        coverage is 0 and its edge glint underflows to exactly 0 (more than 0.09 from the groove's
+        edge), and the marker's coverage is 0, so the sample keeps its base shade (clamped, where the
+        pointer could reach). */
+    bool pointerOrMarkerReaches (const FrameSample& s, double cosA, double sinA) noexcept
+    {
+        const auto f = s.y * cosA + s.x * sinA;
+        const auto g = std::abs (s.x * cosA - s.y * sinA);
+        return (s.z > 0.92 && f > 0.371 && f < 0.623 && g <= 0.13) ||
+               (s.z > 0.07 && s.z < 0.139 && f > 0.804 && f < 0.966 && g < 0.035);
+    }
+
+    bool inUnitRange (const Rgb& c) noexcept
+    {
+        const auto within = [] (double v) { return v >= 0.0 && v <= 1.0; };
+        return within (c.r) && within (c.g) && within (c.b);
+    }
+
+    /** A sample that must be shaded again in every frame: its flutes turn, or the pointer's clamping
+        would change its base shade wherever the pointer passes. */
+    bool changesInEveryFrame (const Sample& s) noexcept
+    {
+        return s.hit && (s.shade.gripWeight > 0.0 || (s.z > 0.92 && s.rho > 0.37 && !inUnitRange (s.base)));
+    }
+
+    /** Pixels that change from frame to frame, with their four samples each, in the same order. */
+    struct ChangingPixels
+    {
+        std::vector<juce::Point<int>> pixels;
+        FrameSamples samples;
+
+        void add (juce::Point<int> pixel, const std::array<const Sample*, 4>& four)
+        {
+            pixels.push_back (pixel);
+            for (const auto* s : four)
+                samples.add (*s);
+        }
+    };
+
+    /** Every pixel looks as its base shade gives it in every frame, except where the flutes turn and
+        where the pointer or the marker passes. The frames start from that picture and redo only the
+        flute pixels and the pixels the pointer or the marker reaches in that frame. */
     struct StaticPart
     {
         juce::Image image;
-        std::vector<juce::Point<int>> changingPixels;
-        FrameSamples changingSamples; // the four samples of each changing pixel, in the same order
+        ChangingPixels turning;  // redone in every frame
+        ChangingPixels markable; // redone in the frames whose pointer or marker reaches them
     };
 
     StaticPart renderStaticPart (const SampleGrid& grid, int size)
@@ -583,23 +640,26 @@ namespace
                                                          &grid.at (2 * py, 2 * px + 1),
                                                          &grid.at (2 * py + 1, 2 * px),
                                                          &grid.at (2 * py + 1, 2 * px + 1) };
+                const auto any = [&four] (auto predicate) {
+                    return std::any_of (four.begin(), four.end(),
+                                        [&] (const Sample* s) { return predicate (*s); });
+                };
 
-                if (std::any_of (four.begin(), four.end(),
-                                 [] (const Sample* s) { return dependsOnAngle (*s); }))
+                if (any (changesInEveryFrame))
                 {
-                    part.changingPixels.push_back ({ px, py });
-                    for (const auto* s : four)
-                        part.changingSamples.add (*s);
+                    part.turning.add ({ px, py }, four);
+                    continue;
                 }
-                else
-                {
-                    FrameSamples still;
-                    for (const auto* s : four)
-                        still.add (*s);
-                    pixelAt (bitmap, px, py)
-                        ->set (assemblePixel (still.samples.data(),
-                                              [] (const FrameSample& s) { return s.base; }));
-                }
+
+                if (any (dependsOnAngle))
+                    part.markable.add ({ px, py }, four);
+
+                FrameSamples still;
+                for (const auto* s : four)
+                    still.add (*s);
+                pixelAt (bitmap, px, py)
+                    ->set (
+                        assemblePixel (still.samples.data(), [] (const FrameSample& s) { return s.base; }));
             }
         }
 
@@ -619,16 +679,26 @@ namespace
 
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
         const auto cosA = std::cos (angle), sinA = std::sin (angle);
-        const auto& all = part.changingSamples;
-        const auto shade = [&] (const FrameSample& s)
-        { return frameShade (s, all, settings, angle, cosA, sinA); };
 
-        const auto* four = all.samples.data();
-        for (const auto p : part.changingPixels)
+        const auto redo = [&] (const ChangingPixels& changing, bool onlyWhereReached)
         {
-            pixelAt (bitmap, p.x, p.y)->set (assemblePixel (four, shade));
-            four += 4;
-        }
+            const auto& all = changing.samples;
+            const auto shade = [&] (const FrameSample& s)
+            { return frameShade (s, all, settings, angle, cosA, sinA); };
+
+            const auto* four = all.samples.data();
+            for (const auto p : changing.pixels)
+            {
+                if (!onlyWhereReached || std::any_of (four, four + 4,
+                                                      [&] (const FrameSample& s)
+                                                      { return pointerOrMarkerReaches (s, cosA, sinA); }))
+                    pixelAt (bitmap, p.x, p.y)->set (assemblePixel (four, shade));
+                four += 4;
+            }
+        };
+
+        redo (part.turning, false);
+        redo (part.markable, true);
     }
 } // namespace
 
