@@ -222,11 +222,12 @@ namespace
     struct ScreenGrid
     {
         int size = 0;
-        std::vector<double> centres;       // x of column i, and -y of row i
-        std::vector<uint8_t> centreInside; // per pixel
-        std::vector<uint8_t> coverage;     // per pixel: samples inside the knob, 0..4
-        std::vector<uint32_t> firstSample; // per pixel: where its inside samples start
-        std::vector<int32_t> coveredIndex; // per pixel: its place among the covered pixels, or -1
+        std::vector<int> firstScanRow, endScanRow; // per column: the rows the shadow scan must visit
+        std::vector<double> centres;               // x of column i, and -y of row i
+        std::vector<uint8_t> centreInside;         // per pixel
+        std::vector<uint8_t> coverage;             // per pixel: samples inside the knob, 0..4
+        std::vector<uint32_t> firstSample;         // per pixel: where its inside samples start
+        std::vector<int32_t> coveredIndex;         // per pixel: its place among the covered pixels, or -1
         int numCovered = 0;
         std::vector<KnobSample> samples; // the inside samples, pixel after pixel
 
@@ -275,6 +276,24 @@ namespace
             }
         }
 
+        // Above its first pixel with a height or a covered sample a column has height 0 all the way,
+        // and past its first row every horizon there is exactly 0 (max (0, negative)); below its last
+        // covered pixel no visibility is wanted. The scan visits only the rows between.
+        for (int column = 0; column < size; ++column)
+        {
+            int first = size, end = 0;
+            for (int row = 0; row < size; ++row)
+            {
+                const auto index = grid.pixelIndex (row, column);
+                if (grid.centreInside[index] != 0 || grid.coverage[index] != 0)
+                    first = std::min (first, row);
+                if (grid.coverage[index] != 0)
+                    end = row + 1;
+            }
+            grid.firstScanRow.push_back (std::min (first, end));
+            grid.endScanRow.push_back (end);
+        }
+
         return grid;
     }
 
@@ -301,8 +320,9 @@ namespace
     double sumOfSampleValues (const HeightMap& map, const KnobSample* samples, int count, Rotation rot,
                               double vis) noexcept
     {
-        std::array<double, 4> u{}, v{}, groove{}, value{};
-        std::array<Vec3, 4> n{};
+        // Only the first count entries are used: left uninitialised, they cost nothing to set up.
+        std::array<double, 4> u, v, groove, value;
+        std::array<Vec3, 4> n;
 
         for (int i = 0; i < count; ++i)
         {
@@ -370,6 +390,14 @@ namespace
                 h.assign ((size_t) size, -10.0);
         }
 
+        /** Starts a column's scan at a later row: the horizons the skipped rows of height 0 leave. */
+        void startColumnAt (int column, int row) noexcept
+        {
+            if (row > 0)
+                for (auto& h : horizons)
+                    h[(size_t) column] = 0.0;
+        }
+
         /** Moves the horizons of a column past a pixel of height h; returns the pixel's visibility
             when wanted (else 0). */
         double step (int column, double h, bool wanted) noexcept
@@ -399,7 +427,11 @@ namespace
         const auto size = grid.size;
         std::vector<HorizonScan> scans ((size_t) count, HorizonScan (size));
         for (int i = 0; i < count; ++i)
+        {
             visibility[i].resize ((size_t) grid.numCovered);
+            for (int column = 0; column < size; ++column)
+                scans[(size_t) i].startColumnAt (column, grid.firstScanRow[(size_t) column]);
+        }
 
         for (int row = 0; row < size; ++row)
         {
@@ -412,6 +444,9 @@ namespace
 
                 for (int column = 0; column < size; ++column)
                 {
+                    if (row < grid.firstScanRow[(size_t) column] || row >= grid.endScanRow[(size_t) column])
+                        continue;
+
                     const auto index = grid.pixelIndex (row, column);
                     const auto x = grid.centres[(size_t) column];
                     const auto h = grid.centreInside[index] != 0
@@ -502,17 +537,17 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
     for (int k = 0; k < FrameBank::numFrames; ++k)
         bank.frames.push_back (juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType()));
 
-    constexpr int groupSize = FrameGroup::size;
-    constexpr int numGroups = (FrameBank::numFrames + groupSize - 1) / groupSize;
+    // Groups as even as can be (15 or 16 frames), so that two threads share them equally.
+    constexpr int numGroups = (FrameBank::numFrames + FrameGroup::size - 1) / FrameGroup::size;
+    const auto firstOfGroup = [] (int group) { return group * FrameBank::numFrames / numGroups; };
     std::vector<FrameGroup> groups ((size_t) std::max (numThreads, 1));
 
     parallelFor (numGroups, numThreads,
                  [&] (int group, int worker)
                  {
-                     const auto first = group * groupSize;
+                     const auto first = firstOfGroup (group);
                      groups[(size_t) worker].render (bank.frames.data() + first, first,
-                                                     std::min (groupSize, FrameBank::numFrames - first), map,
-                                                     grid);
+                                                     firstOfGroup (group + 1) - first, map, grid);
                  });
 
     return bank;
