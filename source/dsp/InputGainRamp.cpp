@@ -39,18 +39,26 @@ void InputGainRamp::process (float* const* channels, int numChannels, int numSam
     if (countdown == 0 && current == 1.0)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+
+    for (; i < numSamples && countdown > 0; ++i)
     {
-        if (countdown > 0)
-        {
-            --countdown;
-            current = countdown == 0 ? target : current + step;
-        }
-
-        const auto g = (float) current;
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] *= g;
+        --countdown;
+        current = countdown == 0 ? target : current + step;
+        scaleFrame (channels, numChannels, i, (float) current);
     }
+
+    // Once the ramp has arrived the gain is one constant for the rest of the block.
+    const auto g = (float) current;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int j = i; j < numSamples; ++j)
+            channels[c][j] *= g;
+}
+
+void InputGainRamp::scaleFrame (float* const* channels, int numChannels, int index, float gain) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        channels[c][index] *= gain;
 }
 } // namespace kelvo::dsp

@@ -21,5 +21,8 @@ struct InputGainRamp
     /** Scales the first `numChannels` channels in place. */
     void process (float* const* channels, int numChannels, int numSamples, float decibels,
                   bool bypassed) noexcept;
+
+private:
+    static void scaleFrame (float* const* channels, int numChannels, int index, float gain) noexcept;
 };
 } // namespace kelvo::dsp

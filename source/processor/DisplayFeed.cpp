@@ -16,12 +16,17 @@ float binPeak (const float* left, const float* right, int bufferLength, int64_t 
     auto peak = 0.0f;
     const auto stride = std::max (1, (hi - lo) / samplesPerBinLook);
 
+    // start lies in [0, bufferLength) and j below the loop length, so one wrap is enough;
+    // a division per look cost more than the rest of the outline.
     for (auto j = lo; j < hi; j += stride)
     {
-        const auto index = (size_t) ((start + j) % bufferLength);
-        peak = std::max (peak, std::abs (left[index]));
+        auto index = start + j;
+        if (index >= bufferLength)
+            index -= bufferLength;
+
+        peak = std::max (peak, std::abs (left[(size_t) index]));
         if (right != nullptr)
-            peak = std::max (peak, std::abs (right[index]));
+            peak = std::max (peak, std::abs (right[(size_t) index]));
     }
 
     return peak;
