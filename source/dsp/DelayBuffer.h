@@ -25,7 +25,12 @@ public:
     /** Linear-interpolated tap `length` samples behind `writePosition`. */
     float read (int channel, int writePosition, float length, int usedLength) const noexcept
     {
-        const auto* samples = channels[(size_t) channel].data();
+        return readFrom (channels[(size_t) channel].data(), writePosition, length, usedLength);
+    }
+
+    /** The same tap from a channel's samples, for loops that keep the channel pointers at hand. */
+    static float readFrom (const float* samples, int writePosition, float length, int usedLength) noexcept
+    {
         auto p = (float) writePosition - length;
 
         if (p < 0.0f)

@@ -61,15 +61,26 @@ inline float loopWrite (float feed, float crossedTap, float feedback, float lock
 // Advances the ring oscillator by one sample of hz and returns the phase this sample
 // uses. The oscillator runs whether or not the loop is locked, so engaging the
 // modulation never restarts it; its sine is only needed while the modulation is heard.
-inline double advanceRingPhase (double& phase, double hz, double sampleRate) noexcept
+inline double ringPhaseStep (double hz, double sampleRate) noexcept
+{
+    return 2.0 * std::numbers::pi * hz / sampleRate;
+}
+
+// The same advance by a step worked out once, for blocks where the frequency holds still.
+inline double advanceRingPhaseBy (double& phase, double step) noexcept
 {
     constexpr double twoPi = 2.0 * std::numbers::pi;
     const auto now = phase;
-    phase += twoPi * hz / sampleRate;
+    phase += step;
     // Once is enough at any ordinary rate; more only when hz exceeds a very low sample rate.
     while (phase > twoPi)
         phase -= twoPi;
     return now;
+}
+
+inline double advanceRingPhase (double& phase, double hz, double sampleRate) noexcept
+{
+    return advanceRingPhaseBy (phase, ringPhaseStep (hz, sampleRate));
 }
 
 // At full depth the loop tap is multiplied by 0.15 + 1.2021 sin: a ring modulation

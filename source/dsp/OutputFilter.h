@@ -14,14 +14,20 @@ struct EnvelopedCutoff
 };
 
 /** `baseHz` moved by `keyLevel` × `envelopeOctaves`, kept inside [20 Hz, min (20 kHz, 0.49 × rate)]. */
-inline EnvelopedCutoff envelopedCutoff (float baseHz, float envelopeOctaves, float keyLevel,
-                                        float sampleRate) noexcept
+inline float cutoffBase (float baseHz, float sampleRate) noexcept
+{
+    return std::min (0.49f * sampleRate, baseHz);
+}
+
+/** The cutoff alone; its movement costs a logarithm that callers may not need for every sample. */
+inline float envelopedCutoffHz (float baseHz, float envelopeOctaves, float keyLevel,
+                                float sampleRate) noexcept
 {
     const auto nyquistLimit = 0.49f * sampleRate;
     const auto base = std::min (nyquistLimit, baseHz);
 
     if (envelopeOctaves == 0.0f || keyLevel == 0.0f)
-        return { base, 0.0f };
+        return base;
 
     auto hz = base * std::exp2 (keyLevel * envelopeOctaves);
     const auto ceiling = std::min (nyquistLimit, 20000.0f);
@@ -31,7 +37,24 @@ inline EnvelopedCutoff envelopedCutoff (float baseHz, float envelopeOctaves, flo
     else if (hz < 20.0f)
         hz = 20.0f;
 
-    return { hz, std::abs (std::log2 (hz / base)) };
+    return hz;
+}
+
+/** Octaves between an enveloped cutoff and its base (cutoffBase). */
+inline float octavesMovedFrom (float baseHz, float hz) noexcept
+{
+    return std::abs (std::log2 (hz / baseHz));
+}
+
+inline EnvelopedCutoff envelopedCutoff (float baseHz, float envelopeOctaves, float keyLevel,
+                                        float sampleRate) noexcept
+{
+    const auto hz = envelopedCutoffHz (baseHz, envelopeOctaves, keyLevel, sampleRate);
+
+    if (envelopeOctaves == 0.0f || keyLevel == 0.0f)
+        return { hz, 0.0f };
+
+    return { hz, octavesMovedFrom (cutoffBase (baseHz, sampleRate), hz) };
 }
 
 /** Coefficients of the trapezoidal (zero-delay-feedback) state-variable filter. */

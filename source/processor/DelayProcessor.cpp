@@ -167,10 +167,12 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
         loopBuffer.clear();
         delayBuffer.clear();
         writePosition = 0;
+        linesInStep = true;
     }
     else if (rateChanged)
     {
         retimeLockedLines (sampleRate, oldLength, newLength, loopNow, delayNow);
+        linesInStep = false;
     }
 
     currentSampleRate = sampleRate;
@@ -325,17 +327,31 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     block.lockIdle = steady && !block.lockOn && lockAmountSmoothed.target == 0.0f && loopEcho.fade == 0.0 &&
                      loopEcho.filled == 0;
 
+    linesInStep = linesInStep && linesStayInStep (block.lockOn);
+
     if (numChannels == 2)
-        steady ? processSamples<2, true> (channels, numSamples, block, trace)
+        steady ? processSteadySamples<2> (channels, numSamples, block, trace)
                : processSamples<2, false> (channels, numSamples, block, trace);
     else if (numChannels == 1)
-        steady ? processSamples<1, true> (channels, numSamples, block, trace)
+        steady ? processSteadySamples<1> (channels, numSamples, block, trace)
                : processSamples<1, false> (channels, numSamples, block, trace);
 
     publishDisplay (channels, numChannels, numSamples, trace, block.lockOn);
 
     for (int channel = numChannels; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
+}
+
+// Unlocked, with the lock amount at rest at 0 and both lengths moving together, the loop line is
+// written exactly what the free-running line is, so lines that start out equal stay equal.
+bool DelayProcessor::linesStayInStep (bool lockOn) const noexcept
+{
+    const auto& d = delaySamplesSmoothed;
+    const auto& l = loopSamplesSmoothed;
+    const auto sameLength = d.current == l.current && d.target == l.target && d.countdown == l.countdown &&
+                            (d.countdown <= 0 || d.step == l.step);
+    return !lockOn && sameLength && lockAmountSmoothed.current == 0.0f && lockAmountSmoothed.target == 0.0f &&
+           !lockAmountSmoothed.isSmoothing();
 }
 
 void DelayProcessor::applyInputGain (float* const* channels, int numChannels, int numSamples)
@@ -538,6 +554,201 @@ void DelayProcessor::processSamples (float* const* channels, int numSamples, con
 {
     for (int i = 0; i < numSamples; ++i)
         processSample<numChannels, steady> (channels, i, block, trace);
+}
+
+// The sample loop of a block in which no smoother moves. It runs the same stages in the same
+// order as processSample, but on local copies of the state it carries from sample to sample and
+// with everything that only changes per block worked out once: the compiler can then keep the
+// loop's values in registers instead of reloading them after every store to a buffer.
+template <int numChannels>
+void DelayProcessor::processSteadySamples (float* const* channels, int numSamples, const BlockSettings& block,
+                                           FilterTrace& trace) noexcept
+{
+    namespace dsp = kelvo::dsp;
+    constexpr auto stereo = numChannels == 2;
+    using Frame = std::array<float, 2>;
+
+    const auto duck = duckSmoothed.target;
+    const auto sourceGain = sourceGainSmoothed.target;
+    const auto outGain = outGainSmoothed.target;
+    const auto delayLength = delaySamplesSmoothed.target;
+    const auto loopTarget = loopSamplesSmoothed.target;
+    const auto feedback = feedbackSmoothed.target;
+    const auto dryGain = dryGainSmoothed.target;
+    const auto wetGain = wetGainSmoothed.target;
+    const auto lock = lockAmountSmoothed.target;
+    const auto bypass = bypassSmoothed.target;
+    const auto pingPong = pingPongSmoothed.target;
+    const auto width = widthSmoothed.target;
+    const auto loopCrossing = pingPong - lock * pingPong * (pingPongAtLock ? 0.0f : 1.0f);
+
+    LockStep lockStep;
+    lockStep.saturation = lockSatSmoothed.target;
+    lockStep.ringDepth = ringOnSmoothed.target * lock;
+    const auto ringStep = dsp::lock::ringPhaseStep (ringHzSmoothed.target, currentSampleRate);
+
+    const auto sampleRate = block.sampleRate;
+    const auto baseHz = filterHzSmoothed.target;
+    const auto octaves = filterEnvSmoothed.target;
+    const auto resonance = filterResSmoothed.target;
+    const auto base = dsp::cutoffBase (baseHz, sampleRate);
+    const dsp::ResponseWeights weights{ highPassWeight.target, lowPassWeight.target, notchWeight.target };
+
+    // The activity can only rise while the envelope moves the cutoff and sound passes unbypassed,
+    // and never above 1 - bypass.
+    const auto tracksActivity = bypass < 0.99f && octaves != 0.0f;
+    const auto activityCeiling = 1.0f - bypass;
+
+    const auto linesEqual = linesInStep;
+    const auto externalKey = block.externalKey;
+    const auto* sidechainLeft = block.sidechainLeft;
+    const auto* sidechainRight = block.sidechainRight;
+    const auto lockOn = block.lockOn;
+    const auto lockIdle = block.lockIdle;
+    const auto length = bufferLength;
+
+    float* const in[2]{ channels[0], channels[stereo ? 1 : 0] };
+    float* const delayLine[2]{ delayBuffer.getChannel (0), delayBuffer.getChannel (1) };
+    float* const loopLine[2]{ loopBuffer.getChannel (0), loopBuffer.getChannel (1) };
+
+    auto follower = keyFollower;
+    auto filterState = outputFilter;
+    auto coefficients = filterCoefficients;
+    auto coefficientHz = coefficientCutoff;
+    auto coefficientQ = coefficientResonance;
+    auto growLimit = loopGrowLimit;
+    auto phase = ringPhase;
+    auto position = writePosition;
+    auto activity = trace.activity;
+
+    // The envelope holds still whenever the key level does (a saturated key, or silence), and
+    // the cutoff and its octaves are pure functions of it within the block.
+    auto cutoffKey = std::numeric_limits<float>::quiet_NaN();
+    auto cutoffHz = trace.cutoffHz;
+    auto cutoffMoves = false;
+    auto moved = 0.0f;
+    auto movedKnown = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Frame x{};
+        for (int c = 0; c < numChannels; ++c)
+            x[(size_t) c] = in[c][i];
+
+        // The main input was cleaned of non-finite samples before the loop.
+        float key = 0.0f;
+        if (!externalKey)
+            key = (std::abs (x[0]) + std::abs (x[stereo ? 1 : 0])) * 0.5f;
+        else if (sidechainLeft != nullptr)
+            key = dsp::KeyFollower::keyOf (sidechainLeft[i], sidechainRight[i]);
+
+        const auto keyLevel = follower.process (key);
+        const auto loopLength = lockOn ? dsp::lock::limitGrowth (loopTarget, growLimit, length) : loopTarget;
+
+        const auto ringPhaseNow = dsp::lock::advanceRingPhaseBy (phase, ringStep);
+        lockStep.ringSine = lockStep.ringDepth != 0.0f ? std::sin ((float) ringPhaseNow) : 0.0f;
+
+        if (keyLevel != cutoffKey)
+        {
+            cutoffKey = keyLevel;
+            cutoffHz = dsp::envelopedCutoffHz (baseHz, octaves, keyLevel, sampleRate);
+            cutoffMoves = octaves != 0.0f && keyLevel != 0.0f;
+            movedKnown = false;
+
+            if (cutoffHz != coefficientHz || resonance != coefficientQ)
+            {
+                coefficients = dsp::SvfCoefficients::make (cutoffHz, sampleRate, resonance);
+                coefficientHz = cutoffHz;
+                coefficientQ = resonance;
+            }
+        }
+
+        Frame d{}, l{};
+        for (int c = 0; c < numChannels; ++c)
+            d[(size_t) c] = dsp::DelayBuffer::readFrom (delayLine[c], position, delayLength, length);
+
+        if (linesEqual)
+            l = d;
+        else
+            for (int c = 0; c < numChannels; ++c)
+                l[(size_t) c] = dsp::DelayBuffer::readFrom (loopLine[c], position, loopLength, length);
+
+        Frame feed{ sourceGain * x[0], sourceGain * x[1] };
+        Frame dc = d, lc = l;
+
+        if constexpr (stereo)
+        {
+            const auto routed = dsp::pingPongFeed ({ feed[0], feed[1] }, pingPong);
+            feed = { routed.left, routed.right };
+
+            const auto crossedDelay = dsp::crossTaps ({ d[0], d[1] }, pingPong);
+            const auto crossedLoop = dsp::crossTaps ({ l[0], l[1] }, loopCrossing);
+            dc = { crossedDelay.left, crossedDelay.right };
+            lc = { crossedLoop.left, crossedLoop.right };
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto k = (size_t) c;
+            const auto written = dsp::DelayBuffer::finiteOrZero (feed[k] + feedback * dc[k]);
+            delayLine[c][position] = written;
+            loopLine[c][position] =
+                linesEqual ? written
+                           : dsp::lock::loopWrite (feed[k], lc[k], feedback, lock, lockStep.saturation);
+        }
+
+        Frame wet = l;
+
+        if (!lockIdle)
+        {
+            const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
+            const auto duckGain = dsp::lock::duckGain (duck, keyLevel, lock);
+
+            for (int c = 0; c < numChannels; ++c)
+                wet[(size_t) c] = dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
+        }
+
+        if constexpr (stereo)
+        {
+            const auto widened = dsp::applyWidth ({ wet[0], wet[1] }, width);
+            wet = { widened.left, widened.right };
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto k = (size_t) c;
+            const auto mixed = wet[k] * wetGain + x[k] * sourceGain * dryGain;
+
+            if (tracksActivity && cutoffMoves && activity < activityCeiling && std::abs (mixed) > 1.0e-6f)
+            {
+                if (!movedKnown)
+                {
+                    moved = dsp::octavesMovedFrom (base, cutoffHz);
+                    movedKnown = true;
+                }
+
+                activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
+            }
+
+            const auto y = filterState.process (c, mixed, coefficients, weights, outGain);
+            const auto out = bypass == 1.0f ? x[k] : y + (x[k] - y) * bypass;
+            in[c][i] = dsp::DelayBuffer::finiteOrZero (out);
+        }
+
+        if (++position >= length)
+            position = 0;
+    }
+
+    keyFollower = follower;
+    outputFilter = filterState;
+    filterCoefficients = coefficients;
+    coefficientCutoff = coefficientHz;
+    coefficientResonance = coefficientQ;
+    loopGrowLimit = growLimit;
+    ringPhase = phase;
+    writePosition = position;
+    trace.activity = activity;
+    trace.cutoffHz = cutoffHz;
 }
 
 template <int numChannels, bool steady>

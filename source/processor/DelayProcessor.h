@@ -142,6 +142,9 @@ private:
     float loopGrowLimit = 1.0f;
     bool lockWasOn = false;
     int snapshotCountdown = 0;
+    // True while the loop line holds exactly what the free-running line holds (both cleared,
+    // and never locked since): the steady loop then reads the free-running line alone.
+    bool linesInStep = true;
     bool pingPongAtLock = false;
 
     kelvo::dsp::LoopEcho loopEcho;
@@ -206,6 +209,10 @@ private:
     template <int numChannels, bool steady>
     void processSamples (float* const* channels, int numSamples, const BlockSettings& block,
                          FilterTrace& trace) noexcept;
+    template <int numChannels>
+    void processSteadySamples (float* const* channels, int numSamples, const BlockSettings& block,
+                               FilterTrace& trace) noexcept;
+    bool linesStayInStep (bool lockOn) const noexcept;
     template <int numChannels, bool steady>
     void processSample (float* const* channels, int index, const BlockSettings& block,
                         FilterTrace& trace) noexcept;
