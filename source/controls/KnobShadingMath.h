@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -84,6 +85,52 @@ inline uint32_t truncatedBits (double v) noexcept
 /** The complementary error function, from a table of Taylor expansions (absolute error below
     1e-14). The knobs' soft shadows call it tens of millions of times, where the library's version
     costs more than all the rest of the rendering together. Exactly 2 at or below -6 and exactly 0
-    at or above 28. */
-double erfc (double x) noexcept;
+    at or above 28. A loop that calls it often holds the table and evaluates inline. */
+class ErfcTable
+{
+public:
+    static constexpr double start = -6.0;
+    static constexpr double end = 28.0;
+    static constexpr int intervalsPerUnit = 16;
+    static constexpr int numIntervals = static_cast<int> ((end - start) * intervalsPerUnit);
+    static constexpr int numCoefficients = 8;
+
+    /** The process-wide table, built on first use. */
+    static const ErfcTable& get();
+
+    double operator() (double x) const noexcept
+    {
+        if (!(x > start))
+            return x != x ? x : 2.0;
+
+        if (x >= end)
+            return 0.0;
+
+        const auto interval = std::min (static_cast<int> ((x - start) * intervalsPerUnit), numIntervals - 1);
+        const auto* c = expansions[(size_t) interval].data();
+        const auto d = x - intervalCentre (interval);
+
+        auto sum = c[numCoefficients - 1];
+        for (int n = numCoefficients - 2; n >= 0; --n)
+            sum = sum * d + c[n];
+
+        return sum;
+    }
+
+    static double intervalCentre (int interval) noexcept
+    {
+        return start + (interval + 0.5) / intervalsPerUnit;
+    }
+
+private:
+    ErfcTable();
+
+    using Expansion = std::array<double, numCoefficients>;
+    std::array<Expansion, numIntervals> expansions;
+};
+
+inline double erfc (double x) noexcept
+{
+    return ErfcTable::get() (x);
+}
 } // namespace varevid::knob

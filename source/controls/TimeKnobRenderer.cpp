@@ -408,13 +408,14 @@ namespace
                 auto& horizon = horizons[k][(size_t) column];
                 const auto t = horizon - drops[k];
                 if (wanted)
-                    sum += 0.5 * erfc (((t - h) - 0.002) / 0.004);
+                    sum += 0.5 * erfcTable (((t - h) - 0.002) / 0.004);
                 horizon = std::max (h, t);
             }
             return sum / 3.0;
         }
 
     private:
+        const ErfcTable& erfcTable = ErfcTable::get();
         std::array<double, 3> drops;
         std::array<std::vector<double>, 3> horizons;
     };
