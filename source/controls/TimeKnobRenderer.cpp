@@ -422,45 +422,66 @@ namespace
 
     /** The visibility of every covered pixel of some frames. Each frame's scan runs down each column
         in order; the frames' scans advance row by row together, where they read nearby heights. */
-    void scanShadows (const HeightMap& map, const ScreenGrid& grid, const Rotation* rotations, int count,
-                      std::vector<double>* visibility)
+    class ShadowScans
     {
-        const auto size = grid.size;
-        std::vector<HorizonScan> scans ((size_t) count, HorizonScan (size));
-        for (int i = 0; i < count; ++i)
+    public:
+        ShadowScans (const HeightMap& m, const ScreenGrid& g, const Rotation* r, int n,
+                     std::vector<double>* vis)
+            : map (m)
+            , grid (g)
+            , rotations (r)
+            , count (n)
+            , visibility (vis)
+            , scans ((size_t) n, HorizonScan (g.size))
         {
-            visibility[i].resize ((size_t) grid.numCovered);
-            for (int column = 0; column < size; ++column)
-                scans[(size_t) i].startColumnAt (column, grid.firstScanRow[(size_t) column]);
-        }
-
-        for (int row = 0; row < size; ++row)
-        {
-            const auto y = -grid.centres[(size_t) row];
             for (int i = 0; i < count; ++i)
             {
-                const auto rot = rotations[i];
-                auto& scan = scans[(size_t) i];
-                auto& vis = visibility[i];
+                visibility[i].resize ((size_t) grid.numCovered);
+                for (int column = 0; column < grid.size; ++column)
+                    scans[(size_t) i].startColumnAt (column, grid.firstScanRow[(size_t) column]);
+            }
+        }
 
-                for (int column = 0; column < size; ++column)
+        /** Moves every frame's scan on to rowEnd; rows must be scanned in order. */
+        void scanRows (int rowBegin, int rowEnd)
+        {
+            for (int row = rowBegin; row < rowEnd; ++row)
+            {
+                const auto y = -grid.centres[(size_t) row];
+                for (int i = 0; i < count; ++i)
                 {
-                    if (row < grid.firstScanRow[(size_t) column] || row >= grid.endScanRow[(size_t) column])
-                        continue;
+                    const auto rot = rotations[i];
+                    auto& scan = scans[(size_t) i];
+                    auto& vis = visibility[i];
 
-                    const auto index = grid.pixelIndex (row, column);
-                    const auto x = grid.centres[(size_t) column];
-                    const auto h = grid.centreInside[index] != 0
-                                       ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h
-                                       : 0.0;
-                    const auto covered = grid.coveredIndex[index];
-                    const auto v = scan.step (column, h, covered >= 0);
-                    if (covered >= 0)
-                        vis[(size_t) covered] = v;
+                    for (int column = 0; column < grid.size; ++column)
+                    {
+                        if (row < grid.firstScanRow[(size_t) column] ||
+                            row >= grid.endScanRow[(size_t) column])
+                            continue;
+
+                        const auto index = grid.pixelIndex (row, column);
+                        const auto x = grid.centres[(size_t) column];
+                        const auto h = grid.centreInside[index] != 0
+                                           ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h
+                                           : 0.0;
+                        const auto covered = grid.coveredIndex[index];
+                        const auto v = scan.step (column, h, covered >= 0);
+                        if (covered >= 0)
+                            vis[(size_t) covered] = v;
+                    }
                 }
             }
         }
-    }
+
+    private:
+        const HeightMap& map;
+        const ScreenGrid& grid;
+        const Rotation* rotations;
+        int count;
+        std::vector<double>* visibility;
+        std::vector<HorizonScan> scans;
+    };
 
     void shadeBlock (juce::Image::BitmapData& bitmap, const HeightMap& map, const ScreenGrid& grid,
                      Rotation rot, const std::vector<double>& visibility, juce::Rectangle<int> block)
@@ -508,16 +529,20 @@ namespace
                     frames[i], juce::Image::BitmapData::writeOnly));
             }
 
-            scanShadows (map, grid, rotations.data(), count, visibility.data());
-
+            // A strip of rows is shaded as soon as its shadows are known, while their visibility is
+            // still in cache.
+            ShadowScans shadows (map, grid, rotations.data(), count, visibility.data());
             constexpr int block = 8;
             for (int top = 0; top < grid.size; top += block)
+            {
+                shadows.scanRows (top, std::min (top + block, grid.size));
                 for (int left = 0; left < grid.size; left += block)
                     for (int i = 0; i < count; ++i)
                         shadeBlock (*bitmaps[(size_t) i], map, grid, rotations[(size_t) i],
                                     visibility[(size_t) i],
                                     juce::Rectangle<int> (left, top, block, block)
                                         .getIntersection ({ grid.size, grid.size }));
+            }
         }
     };
 } // namespace
