@@ -243,7 +243,10 @@ namespace
         return discs;
     }
 
-    double shadowAlpha (const std::vector<ShadowDisc>& discs, double x, double y) noexcept
+    /** The shadow alpha at (x, y). The minimum does not depend on the order the discs are tried in,
+        so the search starts with the disc that gave it at the previous point (nearest), which lets
+        the bound skip most of the others; that disc's index is left in nearest. */
+    double shadowAlpha (const std::vector<ShadowDisc>& discs, double x, double y, size_t& nearest) noexcept
     {
         // erfc saturates at exactly 2 at or below this, so the minimum needs no more precision.
         constexpr double fullShadow = -6.0;
@@ -251,25 +254,41 @@ namespace
 
         auto p = std::numeric_limits<double>::infinity();
         const auto ax = std::abs (x);
+        const auto first = std::min (nearest, discs.size() - 1);
 
-        for (const auto& disc : discs)
+        const auto tryDisc = [&] (size_t index)
         {
+            const auto& disc = discs[index];
             const auto dy = y - disc.centreY;
 
             // A cheap lower bound (the distance is at least each of |dx| and |dy|) skips discs that
             // cannot lower the minimum.
             const auto bound = (std::max (ax, std::abs (dy)) - disc.radius) * disc.reciprocalSoftness;
             if (bound - boundMargin > p)
-                continue;
+                return;
 
-            p = std::min (p, (std::sqrt (x * x + dy * dy) - disc.radius) / disc.softness);
-            if (p <= fullShadow)
-                break;
-        }
+            const auto value = (std::sqrt (x * x + dy * dy) - disc.radius) / disc.softness;
+            if (value < p)
+            {
+                p = value;
+                nearest = index;
+            }
+        };
+
+        tryDisc (first);
+        for (size_t index = 0; index < discs.size() && p > fullShadow; ++index)
+            if (index != first)
+                tryDisc (index);
 
         const auto rho = std::sqrt (x * x + y * y);
         const auto contact = 0.55 * gaussian (std::max (rho - 1.0, 0.0), 0.038);
         return 1.0 - (1.0 - 0.29 * erfc (p)) * (1.0 - contact);
+    }
+
+    double shadowAlpha (const std::vector<ShadowDisc>& discs, double x, double y) noexcept
+    {
+        size_t nearest = 0;
+        return shadowAlpha (discs, x, y, nearest);
     }
 
     //==============================================================================
@@ -742,9 +761,11 @@ juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads)
                  {
                      const auto y = -gridCoordinate (row, size, viewExtent);
                      auto* line = alpha.data() + (size_t) row * samplesPerSide;
+                     size_t nearest = 0;
                      for (int column = 0; column < size; ++column)
                      {
-                         line[column] = shadowAlpha (discs, gridCoordinate (column, size, viewExtent), y);
+                         line[column] =
+                             shadowAlpha (discs, gridCoordinate (column, size, viewExtent), y, nearest);
                          line[samplesPerSide - 1 - column] = line[column];
                      }
                  });
