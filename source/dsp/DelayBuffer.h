@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FiniteValues.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -52,7 +54,7 @@ public:
     float* getChannel (int channel) noexcept { return channels[(size_t) channel].data(); }
     const float* getChannel (int channel) const noexcept { return channels[(size_t) channel].data(); }
 
-    static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    static float finiteOrZero (float x) noexcept { return kelvo::dsp::finiteOrZero (x); }
 
 private:
     std::array<std::vector<float>, numChannels> channels;

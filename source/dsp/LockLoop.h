@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FastTanh.h"
+#include "dsp/FiniteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ inline float loopWrite (float feed, float crossedTap, float feedback, float lock
     }
 
     const auto written = feed * (1.0f - lockAmount) + v;
-    return std::isfinite (written) ? written : 0.0f;
+    return finiteOrZero (written);
 }
 
 // Advances the ring oscillator by one sample of hz and returns the phase this sample

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FiniteValues.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -107,7 +109,7 @@ struct OutputFilter
         const auto high = notch - low;
         const auto y = (high * w.highPass + low * w.lowPass + notch * w.notch) * outputGain;
 
-        if (!(std::isfinite (y) && std::isfinite (s1) && std::isfinite (s2)))
+        if (!allFinite (y, s1, s2))
         {
             s1 = 0.0f;
             s2 = 0.0f;
