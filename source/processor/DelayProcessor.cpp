@@ -330,10 +330,10 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     linesInStep = linesInStep && linesStayInStep (block.lockOn);
 
     if (numChannels == 2)
-        steady ? processSteadySamples<2> (channels, numSamples, block, trace)
+        steady ? processSteadyBlock<2> (channels, numSamples, block, trace)
                : processSamples<2, false> (channels, numSamples, block, trace);
     else if (numChannels == 1)
-        steady ? processSteadySamples<1> (channels, numSamples, block, trace)
+        steady ? processSteadyBlock<1> (channels, numSamples, block, trace)
                : processSamples<1, false> (channels, numSamples, block, trace);
 
     publishDisplay (channels, numChannels, numSamples, trace, block.lockOn);
@@ -560,7 +560,26 @@ void DelayProcessor::processSamples (float* const* channels, int numSamples, con
 // order as processSample, but on local copies of the state it carries from sample to sample and
 // with everything that only changes per block worked out once: the compiler can then keep the
 // loop's values in registers instead of reloading them after every store to a buffer.
+// Most steady blocks need neither the lock section nor the filter envelope; each combination gets
+// a loop of its own so that the common ones carry nothing they do not use.
 template <int numChannels>
+void DelayProcessor::processSteadyBlock (float* const* channels, int numSamples, const BlockSettings& block,
+                                         FilterTrace& trace) noexcept
+{
+    const auto plainLines = block.lockIdle && linesInStep;
+    const auto envelope = filterEnvSmoothed.target != 0.0f;
+
+    if (plainLines)
+        envelope ? processSteadySamples<numChannels, true, true> (channels, numSamples, block, trace)
+                 : processSteadySamples<numChannels, true, false> (channels, numSamples, block, trace);
+    else
+        envelope ? processSteadySamples<numChannels, false, true> (channels, numSamples, block, trace)
+                 : processSteadySamples<numChannels, false, false> (channels, numSamples, block, trace);
+}
+
+// plainLines: the lock section is idle and the loop line mirrors the free-running one.
+// envelope: the filter envelope can move the cutoff.
+template <int numChannels, bool plainLines, bool envelope>
 void DelayProcessor::processSteadySamples (float* const* channels, int numSamples, const BlockSettings& block,
                                            FilterTrace& trace) noexcept
 {
@@ -596,15 +615,15 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
 
     // The activity can only rise while the envelope moves the cutoff and sound passes unbypassed,
     // and never above 1 - bypass.
-    const auto tracksActivity = bypass < 0.99f && octaves != 0.0f;
+    const auto tracksActivity = envelope && bypass < 0.99f;
     const auto activityCeiling = 1.0f - bypass;
 
-    const auto linesEqual = linesInStep;
+    const auto linesEqual = plainLines || linesInStep;
     const auto externalKey = block.externalKey;
     const auto* sidechainLeft = block.sidechainLeft;
     const auto* sidechainRight = block.sidechainRight;
     const auto lockOn = block.lockOn;
-    const auto lockIdle = block.lockIdle;
+    const auto lockIdle = plainLines || block.lockIdle;
     const auto length = bufferLength;
 
     float* const in[2]{ channels[0], channels[stereo ? 1 : 0] };
@@ -629,6 +648,19 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     auto moved = 0.0f;
     auto movedKnown = false;
 
+    // Without the envelope the cutoff is the base for the whole block.
+    if (!envelope && numSamples > 0)
+    {
+        cutoffHz = base;
+
+        if (cutoffHz != coefficientHz || resonance != coefficientQ)
+        {
+            coefficients = dsp::SvfCoefficients::make (cutoffHz, sampleRate, resonance);
+            coefficientHz = cutoffHz;
+            coefficientQ = resonance;
+        }
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         Frame x{};
@@ -648,7 +680,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         const auto ringPhaseNow = dsp::lock::advanceRingPhaseBy (phase, ringStep);
         lockStep.ringSine = lockStep.ringDepth != 0.0f ? std::sin ((float) ringPhaseNow) : 0.0f;
 
-        if (keyLevel != cutoffKey)
+        if (envelope && keyLevel != cutoffKey)
         {
             cutoffKey = keyLevel;
             cutoffHz = dsp::envelopedCutoffHz (baseHz, octaves, keyLevel, sampleRate);

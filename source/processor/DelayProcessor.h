@@ -210,6 +210,9 @@ private:
     void processSamples (float* const* channels, int numSamples, const BlockSettings& block,
                          FilterTrace& trace) noexcept;
     template <int numChannels>
+    void processSteadyBlock (float* const* channels, int numSamples, const BlockSettings& block,
+                             FilterTrace& trace) noexcept;
+    template <int numChannels, bool plainLines, bool envelope>
     void processSteadySamples (float* const* channels, int numSamples, const BlockSettings& block,
                                FilterTrace& trace) noexcept;
     bool linesStayInStep (bool lockOn) const noexcept;
