@@ -644,9 +644,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     // the cutoff and its octaves are pure functions of it within the block.
     auto cutoffKey = std::numeric_limits<float>::quiet_NaN();
     auto cutoffHz = trace.cutoffHz;
-    auto cutoffMoves = false;
+    auto movedHz = std::numeric_limits<float>::quiet_NaN();
     auto moved = 0.0f;
-    auto movedKnown = false;
 
     // Without the envelope the cutoff is the base for the whole block.
     if (!envelope && numSamples > 0)
@@ -661,114 +660,155 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         }
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    // The key, the cutoff with its coefficients and the ring oscillator depend on nothing the
+    // delay lines compute, so they run a chunk ahead in loops of their own, where the library's
+    // exp2, tan and sin calls of neighbouring samples overlap instead of queueing behind the
+    // filter and the lines.
+    constexpr int chunkLength = 64;
+    std::array<float, chunkLength> keyLevels{}, ringSines{}, cutoffs{};
+    std::array<dsp::SvfCoefficients, envelope ? chunkLength : 1> coefficientRun{};
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
     {
-        Frame x{};
-        for (int c = 0; c < numChannels; ++c)
-            x[(size_t) c] = in[c][i];
+        const auto chunk = std::min (chunkLength, numSamples - chunkStart);
 
-        // The main input was cleaned of non-finite samples before the loop.
-        float key = 0.0f;
-        if (!externalKey)
-            key = (std::abs (x[0]) + std::abs (x[stereo ? 1 : 0])) * 0.5f;
-        else if (sidechainLeft != nullptr)
-            key = dsp::KeyFollower::keyOf (sidechainLeft[i], sidechainRight[i]);
-
-        const auto keyLevel = follower.process (key);
-        const auto loopLength = lockOn ? dsp::lock::limitGrowth (loopTarget, growLimit, length) : loopTarget;
-
-        const auto ringPhaseNow = dsp::lock::advanceRingPhaseBy (phase, ringStep);
-        lockStep.ringSine = lockStep.ringDepth != 0.0f ? std::sin ((float) ringPhaseNow) : 0.0f;
-
-        if (envelope && keyLevel != cutoffKey)
+        for (int j = 0; j < chunk; ++j)
         {
-            cutoffKey = keyLevel;
-            cutoffHz = dsp::envelopedCutoffHz (baseHz, octaves, keyLevel, sampleRate);
-            cutoffMoves = octaves != 0.0f && keyLevel != 0.0f;
-            movedKnown = false;
+            const auto i = chunkStart + j;
+            // The main input was cleaned of non-finite samples before the loop.
+            float key = 0.0f;
+            if (!externalKey)
+                key = (std::abs (in[0][i]) + std::abs (in[stereo ? 1 : 0][i])) * 0.5f;
+            else if (sidechainLeft != nullptr)
+                key = dsp::KeyFollower::keyOf (sidechainLeft[i], sidechainRight[i]);
 
-            if (cutoffHz != coefficientHz || resonance != coefficientQ)
+            keyLevels[(size_t) j] = follower.process (key);
+        }
+
+        for (int j = 0; j < chunk; ++j)
+        {
+            const auto ringPhaseNow = dsp::lock::advanceRingPhaseBy (phase, ringStep);
+            ringSines[(size_t) j] = lockStep.ringDepth != 0.0f ? std::sin ((float) ringPhaseNow) : 0.0f;
+        }
+
+        if constexpr (envelope)
+        {
+            for (int j = 0; j < chunk; ++j)
             {
-                coefficients = dsp::SvfCoefficients::make (cutoffHz, sampleRate, resonance);
-                coefficientHz = cutoffHz;
-                coefficientQ = resonance;
-            }
-        }
+                const auto keyLevel = keyLevels[(size_t) j];
 
-        Frame d{}, l{};
-        for (int c = 0; c < numChannels; ++c)
-            d[(size_t) c] = dsp::DelayBuffer::readFrom (delayLine[c], position, delayLength, length);
-
-        if (linesEqual)
-            l = d;
-        else
-            for (int c = 0; c < numChannels; ++c)
-                l[(size_t) c] = dsp::DelayBuffer::readFrom (loopLine[c], position, loopLength, length);
-
-        Frame feed{ sourceGain * x[0], sourceGain * x[1] };
-        Frame dc = d, lc = l;
-
-        if constexpr (stereo)
-        {
-            const auto routed = dsp::pingPongFeed ({ feed[0], feed[1] }, pingPong);
-            feed = { routed.left, routed.right };
-
-            const auto crossedDelay = dsp::crossTaps ({ d[0], d[1] }, pingPong);
-            const auto crossedLoop = dsp::crossTaps ({ l[0], l[1] }, loopCrossing);
-            dc = { crossedDelay.left, crossedDelay.right };
-            lc = { crossedLoop.left, crossedLoop.right };
-        }
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto k = (size_t) c;
-            const auto written = dsp::DelayBuffer::finiteOrZero (feed[k] + feedback * dc[k]);
-            delayLine[c][position] = written;
-            loopLine[c][position] =
-                linesEqual ? written
-                           : dsp::lock::loopWrite (feed[k], lc[k], feedback, lock, lockStep.saturation);
-        }
-
-        Frame wet = l;
-
-        if (!lockIdle)
-        {
-            const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
-            const auto duckGain = dsp::lock::duckGain (duck, keyLevel, lock);
-
-            for (int c = 0; c < numChannels; ++c)
-                wet[(size_t) c] = dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
-        }
-
-        if constexpr (stereo)
-        {
-            const auto widened = dsp::applyWidth ({ wet[0], wet[1] }, width);
-            wet = { widened.left, widened.right };
-        }
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto k = (size_t) c;
-            const auto mixed = wet[k] * wetGain + x[k] * sourceGain * dryGain;
-
-            if (tracksActivity && cutoffMoves && activity < activityCeiling && std::abs (mixed) > 1.0e-6f)
-            {
-                if (!movedKnown)
+                if (keyLevel != cutoffKey)
                 {
-                    moved = dsp::octavesMovedFrom (base, cutoffHz);
-                    movedKnown = true;
+                    cutoffKey = keyLevel;
+                    cutoffHz = dsp::envelopedCutoffHz (baseHz, octaves, keyLevel, sampleRate);
+
+                    if (cutoffHz != coefficientHz || resonance != coefficientQ)
+                    {
+                        coefficients = dsp::SvfCoefficients::make (cutoffHz, sampleRate, resonance);
+                        coefficientHz = cutoffHz;
+                        coefficientQ = resonance;
+                    }
                 }
 
-                activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
+                cutoffs[(size_t) j] = cutoffHz;
+                coefficientRun[(size_t) j] = coefficients;
             }
-
-            const auto y = filterState.process (c, mixed, coefficients, weights, outGain);
-            const auto out = bypass == 1.0f ? x[k] : y + (x[k] - y) * bypass;
-            in[c][i] = dsp::DelayBuffer::finiteOrZero (out);
         }
 
-        if (++position >= length)
-            position = 0;
+        for (int j = 0; j < chunk; ++j)
+        {
+            const auto i = chunkStart + j;
+            const auto keyLevel = keyLevels[(size_t) j];
+            lockStep.ringSine = ringSines[(size_t) j];
+            const auto& sampleCoefficients = coefficientRun[envelope ? (size_t) j : 0];
+            const auto& filterCoefficientsNow = envelope ? sampleCoefficients : coefficients;
+
+            Frame x{};
+            for (int c = 0; c < numChannels; ++c)
+                x[(size_t) c] = in[c][i];
+
+            const auto loopLength =
+                lockOn ? dsp::lock::limitGrowth (loopTarget, growLimit, length) : loopTarget;
+
+            Frame d{}, l{};
+            for (int c = 0; c < numChannels; ++c)
+                d[(size_t) c] = dsp::DelayBuffer::readFrom (delayLine[c], position, delayLength, length);
+
+            if (linesEqual)
+                l = d;
+            else
+                for (int c = 0; c < numChannels; ++c)
+                    l[(size_t) c] = dsp::DelayBuffer::readFrom (loopLine[c], position, loopLength, length);
+
+            Frame feed{ sourceGain * x[0], sourceGain * x[1] };
+            Frame dc = d, lc = l;
+
+            if constexpr (stereo)
+            {
+                const auto routed = dsp::pingPongFeed ({ feed[0], feed[1] }, pingPong);
+                feed = { routed.left, routed.right };
+
+                const auto crossedDelay = dsp::crossTaps ({ d[0], d[1] }, pingPong);
+                const auto crossedLoop = dsp::crossTaps ({ l[0], l[1] }, loopCrossing);
+                dc = { crossedDelay.left, crossedDelay.right };
+                lc = { crossedLoop.left, crossedLoop.right };
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto k = (size_t) c;
+                const auto written = dsp::DelayBuffer::finiteOrZero (feed[k] + feedback * dc[k]);
+                delayLine[c][position] = written;
+                loopLine[c][position] =
+                    linesEqual ? written
+                               : dsp::lock::loopWrite (feed[k], lc[k], feedback, lock, lockStep.saturation);
+            }
+
+            Frame wet = l;
+
+            if (!lockIdle)
+            {
+                const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
+                const auto duckGain = dsp::lock::duckGain (duck, keyLevel, lock);
+
+                for (int c = 0; c < numChannels; ++c)
+                    wet[(size_t) c] = dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
+            }
+
+            if constexpr (stereo)
+            {
+                const auto widened = dsp::applyWidth ({ wet[0], wet[1] }, width);
+                wet = { widened.left, widened.right };
+            }
+
+            const auto cutoffMoves = envelope && keyLevel != 0.0f;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto k = (size_t) c;
+                const auto mixed = wet[k] * wetGain + x[k] * sourceGain * dryGain;
+
+                if (tracksActivity && cutoffMoves && activity < activityCeiling && std::abs (mixed) > 1.0e-6f)
+                {
+                    const auto hz = cutoffs[(size_t) j];
+
+                    if (hz != movedHz)
+                    {
+                        moved = dsp::octavesMovedFrom (base, hz);
+                        movedHz = hz;
+                    }
+
+                    activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
+                }
+
+                const auto y = filterState.process (c, mixed, filterCoefficientsNow, weights, outGain);
+                const auto out = bypass == 1.0f ? x[k] : y + (x[k] - y) * bypass;
+                in[c][i] = dsp::DelayBuffer::finiteOrZero (out);
+            }
+
+            if (++position >= length)
+                position = 0;
+        }
     }
 
     keyFollower = follower;
