@@ -4,6 +4,7 @@
 #include "controls/ParallelFor.h"
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -185,6 +186,7 @@ namespace
         double innerSheen = 0.0;
         double rimLight = 0.0;
         bool grooveTurns = false; // the groove follows the lobes here, so it is worked out per frame
+        double grooveBound = 0.0; // above any darkening the turning groove can give here
     };
 
     double grooveOf (double rs) noexcept
@@ -210,6 +212,10 @@ namespace
         else
         {
             s.grooveTurns = r / 0.97 - 0.637 < grooveReach;
+
+            // The lobes only ever widen the scalloped radius beyond r / 0.97, further from the groove.
+            s.grooveBound =
+                r / 0.97 > 0.637 ? 2.0 * grooveOf (r / 0.97) : std::numeric_limits<double>::infinity();
         }
 
         if (r > 0.975)
@@ -321,7 +327,7 @@ namespace
                               double vis) noexcept
     {
         // Only the first count entries are used: left uninitialised, they cost nothing to set up.
-        std::array<double, 4> u, v, groove, value;
+        std::array<double, 4> u, v, value;
         std::array<Vec3, 4> n;
 
         for (int i = 0; i < count; ++i)
@@ -334,21 +340,23 @@ namespace
         }
 
         for (int i = 0; i < count; ++i)
-        {
-            const auto& s = samples[i];
             n[(size_t) i] = normalised (n[(size_t) i]);
-            groove[(size_t) i] =
-                s.grooveTurns ? grooveOf (scallopedRadiusAt (u[(size_t) i], v[(size_t) i], s.r)) : s.groove;
-        }
 
         for (int i = 0; i < count; ++i)
         {
             const auto& s = samples[i];
             const auto& ni = n[(size_t) i];
-            auto b =
+            const auto lit =
                 (0.035 * clamp01 (dot (ni, fillLight)) + 0.066) * (0.42 * vis + 0.58) +
-                (0.091 * clamp01 (dot (ni, keyLight)) + 0.09 * pow40 (clamp01 (dot (ni, halfVector)))) * vis -
-                groove[(size_t) i];
+                (0.091 * clamp01 (dot (ni, keyLight)) + 0.09 * pow40 (clamp01 (dot (ni, halfVector)))) * vis;
+
+            // A turning groove darker than half a unit in the last place of the brightness would
+            // leave it unchanged, so it is worked out only where its bound says it might not.
+            const auto absorbed = s.grooveBound < lit * 0x1p-54;
+            const auto groove = s.grooveTurns && !absorbed
+                                    ? grooveOf (scallopedRadiusAt (u[(size_t) i], v[(size_t) i], s.r))
+                                    : s.groove;
+            auto b = lit - groove;
             b += s.innerSheen;
             b += s.rimLight * vis * 0.16;
             value[(size_t) i] = b + grainAt (u[(size_t) i], v[(size_t) i]);
