@@ -627,6 +627,7 @@ namespace
     {
         std::vector<juce::Point<int>> pixels;
         FrameSamples samples;
+        std::vector<double> azimuths; // of the pixel centres, ascending, where they are sorted so
 
         void add (juce::Point<int> pixel, const std::array<const Sample*, 4>& four)
         {
@@ -635,6 +636,23 @@ namespace
                 samples.add (*s);
         }
     };
+
+    /** Where a pixel centre lies, in radians clockwise from straight up (-pi..pi). */
+    double azimuthOf (const std::array<const Sample*, 4>& four) noexcept
+    {
+        double x = 0.0, y = 0.0;
+        for (const auto* s : four)
+        {
+            x += s->shade.x;
+            y += s->shade.y;
+        }
+        return std::atan2 (x, y);
+    }
+
+    /** Every sample the pointer or the marker can reach in a frame lies within 19.3 degrees of the
+        frame angle (|g| <= 0.13 at f > 0.371) or 2.5 degrees (|g| < 0.035 at f > 0.804), and its
+        pixel's centre within another 0.8 degrees of it; this takes in those pixels with room to spare. */
+    constexpr double markableReach = 22.0 * 3.14159265358979323846 / 180.0;
 
     /** Every pixel looks as its base shade gives it in every frame, except where the flutes turn and
         where the pointer or the marker passes. The frames start from that picture and redo only the
@@ -650,6 +668,14 @@ namespace
     {
         StaticPart part{ makeFrameImage (size), {}, {} };
         juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
+
+        struct Markable
+        {
+            double azimuth;
+            juce::Point<int> pixel;
+            std::array<const Sample*, 4> four;
+        };
+        std::vector<Markable> markable;
 
         for (int py = 0; py < size; ++py)
         {
@@ -671,7 +697,7 @@ namespace
                 }
 
                 if (any (dependsOnAngle))
-                    part.markable.add ({ px, py }, four);
+                    markable.push_back ({ azimuthOf (four), { px, py }, four });
 
                 FrameSamples still;
                 for (const auto* s : four)
@@ -680,6 +706,15 @@ namespace
                     ->set (
                         assemblePixel (still.samples.data(), [] (const FrameSample& s) { return s.base; }));
             }
+        }
+
+        // Sorted round the knob, so that a frame finds the pixels near its pointer by a search.
+        std::stable_sort (markable.begin(), markable.end(),
+                          [] (const Markable& a, const Markable& b) { return a.azimuth < b.azimuth; });
+        for (const auto& m : markable)
+        {
+            part.markable.add (m.pixel, m.four);
+            part.markable.azimuths.push_back (m.azimuth);
         }
 
         return part;
@@ -699,25 +734,43 @@ namespace
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
         const auto cosA = std::cos (angle), sinA = std::sin (angle);
 
-        const auto redo = [&] (const ChangingPixels& changing, bool onlyWhereReached)
+        const auto redo =
+            [&] (const ChangingPixels& changing, size_t begin, size_t end, bool onlyWhereReached)
         {
             const auto& all = changing.samples;
             const auto shade = [&] (const FrameSample& s)
             { return frameShade (s, all, settings, angle, cosA, sinA); };
 
-            const auto* four = all.samples.data();
-            for (const auto p : changing.pixels)
+            for (auto i = begin; i < end; ++i)
             {
+                const auto* four = all.samples.data() + 4 * i;
                 if (!onlyWhereReached || std::any_of (four, four + 4,
                                                       [&] (const FrameSample& s)
                                                       { return pointerOrMarkerReaches (s, cosA, sinA); }))
-                    pixelAt (bitmap, p.x, p.y)->set (assemblePixel (four, shade));
-                four += 4;
+                    pixelAt (bitmap, changing.pixels[i].x, changing.pixels[i].y)
+                        ->set (assemblePixel (four, shade));
             }
         };
 
-        redo (part.turning, false);
-        redo (part.markable, true);
+        redo (part.turning, 0, part.turning.pixels.size(), false);
+
+        // The markable pixels within reach of the pointer, the window wrapping round at -pi and pi.
+        const auto& azimuths = part.markable.azimuths;
+        const auto redoBetween = [&] (double from, double to)
+        {
+            const auto begin = std::lower_bound (azimuths.begin(), azimuths.end(), from) - azimuths.begin();
+            const auto end = std::upper_bound (azimuths.begin(), azimuths.end(), to) - azimuths.begin();
+            if (begin < end)
+                redo (part.markable, (size_t) begin, (size_t) end, true);
+        };
+
+        constexpr auto pi = 3.14159265358979323846;
+        const auto from = angle - markableReach, to = angle + markableReach;
+        redoBetween (std::max (from, -pi), std::min (to, pi));
+        if (from < -pi)
+            redoBetween (from + 2.0 * pi, pi);
+        if (to > pi)
+            redoBetween (-pi, to - 2.0 * pi);
     }
 } // namespace
 
