@@ -27,23 +27,21 @@ public:
     /** Linear-interpolated tap `length` samples behind `writePosition`. */
     float read (int channel, int writePosition, float length, int usedLength) const noexcept
     {
-        return readFrom (channels[(size_t) channel].data(), writePosition, length, usedLength);
+        const auto* samples = channels[(size_t) channel].data();
+        const auto tap = tapAt (writePosition, length, usedLength);
+        const auto s0 = finiteOrZero (samples[tap.index]);
+        const auto s1 = finiteOrZero (samples[tap.next]);
+        return s0 + (s1 - s0) * tap.fraction;
     }
 
-    /** The same tap from a channel's samples, for loops that keep the channel pointers at hand. */
-    static float readFrom (const float* samples, int writePosition, float length, int usedLength) noexcept
+    /** The same tap from the samples of a line that holds only finite values (every sample
+        written through write() or cleaned otherwise), which therefore need no check. */
+    static float readFinite (const float* samples, int writePosition, float length, int usedLength) noexcept
     {
-        auto p = (float) writePosition - length;
-
-        if (p < 0.0f)
-            p += (float) usedLength;
-
-        const auto i0 = (int) p;
-        const auto i1 = i0 + 1 == usedLength ? 0 : i0 + 1;
-        const auto f = p - (float) i0;
-        const auto s0 = finiteOrZero (samples[i0]);
-        const auto s1 = finiteOrZero (samples[i1]);
-        return s0 + (s1 - s0) * f;
+        const auto tap = tapAt (writePosition, length, usedLength);
+        const auto s0 = samples[tap.index];
+        const auto s1 = samples[tap.next];
+        return s0 + (s1 - s0) * tap.fraction;
     }
 
     void write (int channel, int position, float value) noexcept
@@ -57,6 +55,24 @@ public:
     static float finiteOrZero (float x) noexcept { return kelvo::dsp::finiteOrZero (x); }
 
 private:
+    struct Tap
+    {
+        int index;
+        int next;
+        float fraction;
+    };
+
+    static Tap tapAt (int writePosition, float length, int usedLength) noexcept
+    {
+        auto p = (float) writePosition - length;
+
+        if (p < 0.0f)
+            p += (float) usedLength;
+
+        const auto i0 = (int) p;
+        return { i0, i0 + 1 == usedLength ? 0 : i0 + 1, p - (float) i0 };
+    }
+
     std::array<std::vector<float>, numChannels> channels;
 };
 

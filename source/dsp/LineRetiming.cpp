@@ -1,5 +1,7 @@
 #include "dsp/LineRetiming.h"
 
+#include "dsp/FiniteValues.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -26,7 +28,10 @@ namespace
             const auto j = (int) x;
             const auto a = copy[(size_t) j];
             const auto b = copy[(size_t) ((j + 1) % oldCount)];
-            line[start + (size_t) i] = a + (b - a) * (float) (x - j);
+            // The processor reads its lines unchecked, so even an overflow of the interpolation is
+            // stored as silence.
+            const auto value = a + (b - a) * (float) (x - j);
+            line[start + (size_t) i] = finiteOrZero (value);
         }
     }
 } // namespace

@@ -730,15 +730,17 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             const auto loopLength =
                 lockOn ? dsp::lock::limitGrowth (loopTarget, growLimit, length) : loopTarget;
 
+            // Every write into the lines is cleaned (here, in processSample and in the re-timing),
+            // so their samples are finite and the taps need no check of their own.
             Frame d{}, l{};
             for (int c = 0; c < numChannels; ++c)
-                d[(size_t) c] = dsp::DelayBuffer::readFrom (delayLine[c], position, delayLength, length);
+                d[(size_t) c] = dsp::DelayBuffer::readFinite (delayLine[c], position, delayLength, length);
 
             if (linesEqual)
                 l = d;
             else
                 for (int c = 0; c < numChannels; ++c)
-                    l[(size_t) c] = dsp::DelayBuffer::readFrom (loopLine[c], position, loopLength, length);
+                    l[(size_t) c] = dsp::DelayBuffer::readFinite (loopLine[c], position, loopLength, length);
 
             Frame feed{ sourceGain * x[0], sourceGain * x[1] };
             Frame dc = d, lc = l;
