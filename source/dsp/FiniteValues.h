@@ -16,6 +16,11 @@ inline float finiteOrZero (float x) noexcept
     return isFiniteValue (x) ? x : 0.0f;
 }
 
+inline bool allFinite (double a, double b) noexcept
+{
+    return (a - a) + (b - b) == 0.0;
+}
+
 // A sum of the three x - x is 0 only when all three are finite.
 inline bool allFinite (float a, float b, float c) noexcept
 {

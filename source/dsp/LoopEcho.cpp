@@ -1,6 +1,7 @@
 #include "dsp/LoopEcho.h"
 
 #include "dsp/FastTanh.h"
+#include "dsp/FiniteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace
 {
     constexpr double twoPi = 2.0 * std::numbers::pi;
     constexpr std::array<double, 2> wobbleHz{ 0.073, 0.091 };
-
-    float finiteOrZero (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
 } // namespace
 
 LoopEcho::LoopEcho()
@@ -130,7 +126,9 @@ inline double LoopEcho::readLine (int side, double delay, double depth) noexcept
     if (position < 0.0)
         position += lineLength;
 
-    if (filled < (int32_t) std::ceil (distance))
+    // For a whole number of filled samples, filled < ceil (distance) is filled < distance; the
+    // ceiling is a library call on the baseline instruction set.
+    if ((double) filled < distance)
         return 0.0;
 
     const auto j = (int32_t) position;
@@ -173,7 +171,7 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
         auto& lp = lowpass[(size_t) side];
         lp += (read[(size_t) side] - lp) * lowpassCoefficient;
 
-        if (!std::isfinite (read[(size_t) side]) || !std::isfinite (lp))
+        if (!allFinite (read[(size_t) side], lp))
         {
             reset();
             return {};
