@@ -3,7 +3,6 @@
 #include "controls/KnobShadingMath.h"
 #include "controls/ParallelFor.h"
 
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -723,14 +722,6 @@ namespace
     void renderFrame (juce::Image& frame, const StaticPart& part, const KnobRenderSettings& settings,
                       double angle)
     {
-        {
-            const juce::Image::BitmapData source (part.image, juce::Image::BitmapData::readOnly);
-            juce::Image::BitmapData dest (frame, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < frame.getHeight(); ++y)
-                std::memcpy (dest.getLinePointer (y), source.getLinePointer (y),
-                             (size_t) frame.getWidth() * (size_t) dest.pixelStride);
-        }
-
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
         const auto cosA = std::cos (angle), sinA = std::sin (angle);
 
@@ -786,14 +777,18 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
 
     const auto part = renderStaticPart (traceGrid (settings, size, numThreads), size);
 
+    // Each frame starts as a copy of the still picture (a software image, like it), made by the
+    // thread that renders the frame.
     FrameBank bank;
-    bank.frames.reserve (FrameBank::numFrames);
-    for (int k = 0; k < FrameBank::numFrames; ++k)
-        bank.frames.push_back (makeFrameImage (size));
+    bank.frames.resize (FrameBank::numFrames);
 
     parallelFor (FrameBank::numFrames, numThreads,
                  [&] (int k, int)
-                 { renderFrame (bank.frames[(size_t) k], part, settings, FrameBank::angleOfFrame (k)); });
+                 {
+                     auto& frame = bank.frames[(size_t) k];
+                     frame = part.image.createCopy();
+                     renderFrame (frame, part, settings, FrameBank::angleOfFrame (k));
+                 });
 
     return bank;
 }

@@ -533,6 +533,8 @@ namespace
             {
                 const auto angle = FrameBank::angleOfFrame (firstFrame + i);
                 rotations[(size_t) i] = { std::cos (angle), std::sin (angle) };
+                frames[i] =
+                    juce::Image (juce::Image::ARGB, grid.size, grid.size, true, juce::SoftwareImageType());
                 bitmaps.push_back (std::make_unique<juce::Image::BitmapData> (
                     frames[i], juce::Image::BitmapData::writeOnly));
             }
@@ -566,10 +568,9 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
     const HeightMap map (numThreads);
     const auto grid = makeScreenGrid (size);
 
+    // Each frame's image is made (and cleared) by the thread that renders it.
     FrameBank bank;
-    bank.frames.reserve (FrameBank::numFrames);
-    for (int k = 0; k < FrameBank::numFrames; ++k)
-        bank.frames.push_back (juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType()));
+    bank.frames.resize (FrameBank::numFrames);
 
     // Groups as even as can be (15 or 16 frames), so that two threads share them equally.
     constexpr int numGroups = (FrameBank::numFrames + FrameGroup::size - 1) / FrameGroup::size;
