@@ -69,6 +69,11 @@ struct SvfCoefficients
 
     /** resonance 0..1 maps to Q 0.707..10. */
     static SvfCoefficients make (float cutoffHz, float sampleRate, float resonance) noexcept;
+
+    /** The same with the damping of the resonance already worked out, for a cutoff that moves
+        while the resonance holds still. */
+    static SvfCoefficients withDamping (float cutoffHz, float sampleRate, float damping) noexcept;
+    static float dampingFor (float resonance) noexcept;
 };
 
 struct ResponseWeights

@@ -611,6 +611,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     const auto octaves = filterEnvSmoothed.target;
     const auto resonance = filterResSmoothed.target;
     const auto base = dsp::cutoffBase (baseHz, sampleRate);
+    const auto damping = dsp::SvfCoefficients::dampingFor (resonance);
     const dsp::ResponseWeights weights{ highPassWeight.target, lowPassWeight.target, notchWeight.target };
 
     // The activity can only rise while the envelope moves the cutoff and sound passes unbypassed,
@@ -704,7 +705,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
 
                     if (cutoffHz != coefficientHz || resonance != coefficientQ)
                     {
-                        coefficients = dsp::SvfCoefficients::make (cutoffHz, sampleRate, resonance);
+                        coefficients = dsp::SvfCoefficients::withDamping (cutoffHz, sampleRate, damping);
                         coefficientHz = cutoffHz;
                         coefficientQ = resonance;
                     }
