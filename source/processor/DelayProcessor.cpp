@@ -668,6 +668,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     constexpr int chunkLength = 64;
     std::array<float, chunkLength> keyLevels{}, ringSines{}, cutoffs{};
     std::array<dsp::SvfCoefficients, envelope ? chunkLength : 1> coefficientRun{};
+    std::array<std::array<float, chunkLength>, 2> wetRun{}, mixedRun{}, outputRun{};
 
     for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
     {
@@ -721,8 +722,6 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             const auto i = chunkStart + j;
             const auto keyLevel = keyLevels[(size_t) j];
             lockStep.ringSine = ringSines[(size_t) j];
-            const auto& sampleCoefficients = coefficientRun[envelope ? (size_t) j : 0];
-            const auto& filterCoefficientsNow = envelope ? sampleCoefficients : coefficients;
 
             Frame x{};
             for (int c = 0; c < numChannels; ++c)
@@ -784,33 +783,61 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 wet = { widened.left, widened.right };
             }
 
-            const auto cutoffMoves = envelope && keyLevel != 0.0f;
-
             for (int c = 0; c < numChannels; ++c)
-            {
-                const auto k = (size_t) c;
-                const auto mixed = wet[k] * wetGain + x[k] * sourceGain * dryGain;
-
-                if (tracksActivity && cutoffMoves && activity < activityCeiling && std::abs (mixed) > 1.0e-6f)
-                {
-                    const auto hz = cutoffs[(size_t) j];
-
-                    if (hz != movedHz)
-                    {
-                        moved = dsp::octavesMovedFrom (base, hz);
-                        movedHz = hz;
-                    }
-
-                    activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
-                }
-
-                const auto y = filterState.process (c, mixed, filterCoefficientsNow, weights, outGain);
-                const auto out = bypass == 1.0f ? x[k] : y + (x[k] - y) * bypass;
-                in[c][i] = dsp::DelayBuffer::finiteOrZero (out);
-            }
+                wetRun[(size_t) c][(size_t) j] = wet[(size_t) c];
 
             if (++position >= length)
                 position = 0;
+        }
+
+        // What follows the lines runs channel by channel over the chunk: the mix and the output
+        // stage are the same arithmetic on every sample, which the compiler can do four samples
+        // at a time, and the filter's recursion keeps its coefficients in registers.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto k = (size_t) c;
+            auto& mixed = mixedRun[k];
+            const auto* x = in[c] + chunkStart;
+
+            for (int j = 0; j < chunk; ++j)
+                mixed[(size_t) j] = wetRun[k][(size_t) j] * wetGain + x[j] * sourceGain * dryGain;
+
+            auto& y = outputRun[k];
+
+            for (int j = 0; j < chunk; ++j)
+            {
+                const auto jj = (size_t) j;
+
+                if constexpr (envelope)
+                {
+                    const auto cutoffMoves = keyLevels[jj] != 0.0f;
+
+                    if (tracksActivity && cutoffMoves && activity < activityCeiling &&
+                        std::abs (mixed[jj]) > 1.0e-6f)
+                    {
+                        const auto hz = cutoffs[jj];
+
+                        if (hz != movedHz)
+                        {
+                            moved = dsp::octavesMovedFrom (base, hz);
+                            movedHz = hz;
+                        }
+
+                        activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
+                    }
+                }
+
+                const auto& sampleCoefficients = envelope ? coefficientRun[envelope ? jj : 0] : coefficients;
+                y[jj] = filterState.process (c, mixed[jj], sampleCoefficients, weights, outGain);
+            }
+
+            auto* out = in[c] + chunkStart;
+
+            if (bypass == 1.0f)
+                continue; // the output is the input, already in place
+
+            for (int j = 0; j < chunk; ++j)
+                out[j] = dsp::finiteOrZero (y[(size_t) j] + (out[j] - y[(size_t) j]) * bypass);
         }
     }
 
