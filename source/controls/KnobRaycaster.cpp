@@ -252,21 +252,23 @@ namespace
         constexpr double boundMargin = 1.0e-9;
 
         auto p = std::numeric_limits<double>::infinity();
-        const auto ax = std::abs (x);
+        const auto xx = x * x;
         const auto first = std::min (nearest, discs.size() - 1);
 
         const auto tryDisc = [&] (size_t index)
         {
             const auto& disc = discs[index];
             const auto dy = y - disc.centreY;
+            const auto squaredDistance = xx + dy * dy;
 
-            // A cheap lower bound (the distance is at least each of |dx| and |dy|) skips discs that
-            // cannot lower the minimum.
-            const auto bound = (std::max (ax, std::abs (dy)) - disc.radius) * disc.reciprocalSoftness;
-            if (bound - boundMargin > p)
+            // The disc lowers the minimum only if the distance to its centre is below reach. Tested on
+            // squares with room for rounding, this skips most discs without a square root; the ones
+            // left are worked out exactly.
+            const auto reach = p * disc.softness + disc.radius;
+            if (reach < -1.0e-9 || squaredDistance > reach * reach * (1.0 + 1.0e-6) + 1.0e-9)
                 return;
 
-            const auto value = (std::sqrt (x * x + dy * dy) - disc.radius) / disc.softness;
+            const auto value = (std::sqrt (squaredDistance) - disc.radius) / disc.softness;
             if (value < p)
             {
                 p = value;
