@@ -790,30 +790,33 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 position = 0;
         }
 
-        // What follows the lines runs channel by channel over the chunk: the mix and the output
-        // stage are the same arithmetic on every sample, which the compiler can do four samples
-        // at a time, and the filter's recursion keeps its coefficients in registers.
+        // What follows the lines runs over the whole chunk: the mix and the output stage are the
+        // same arithmetic on every sample, which the compiler can do four samples at a time, and
+        // the filter keeps its coefficients in registers, the channels' recursions side by side.
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto k = (size_t) c;
-            auto& mixed = mixedRun[k];
             const auto* x = in[c] + chunkStart;
+            auto& mixed = mixedRun[(size_t) c];
 
             for (int j = 0; j < chunk; ++j)
-                mixed[(size_t) j] = wetRun[k][(size_t) j] * wetGain + x[j] * sourceGain * dryGain;
+                mixed[(size_t) j] = wetRun[(size_t) c][(size_t) j] * wetGain + x[j] * sourceGain * dryGain;
+        }
 
-            auto& y = outputRun[k];
+        for (int j = 0; j < chunk; ++j)
+        {
+            const auto jj = (size_t) j;
+            const auto& sampleCoefficients = envelope ? coefficientRun[envelope ? jj : 0] : coefficients;
 
-            for (int j = 0; j < chunk; ++j)
+            for (int c = 0; c < numChannels; ++c)
             {
-                const auto jj = (size_t) j;
+                const auto mixed = mixedRun[(size_t) c][jj];
 
                 if constexpr (envelope)
                 {
                     const auto cutoffMoves = keyLevels[jj] != 0.0f;
 
                     if (tracksActivity && cutoffMoves && activity < activityCeiling &&
-                        std::abs (mixed[jj]) > 1.0e-6f)
+                        std::abs (mixed) > 1.0e-6f)
                     {
                         const auto hz = cutoffs[jj];
 
@@ -827,17 +830,22 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                     }
                 }
 
-                const auto& sampleCoefficients = envelope ? coefficientRun[envelope ? jj : 0] : coefficients;
-                y[jj] = filterState.process (c, mixed[jj], sampleCoefficients, weights, outGain);
+                outputRun[(size_t) c][jj] =
+                    filterState.process (c, mixed, sampleCoefficients, weights, outGain);
             }
+        }
 
-            auto* out = in[c] + chunkStart;
+        // At full bypass the output is the input, already in place.
+        if (bypass != 1.0f)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto* out = in[c] + chunkStart;
+                const auto& y = outputRun[(size_t) c];
 
-            if (bypass == 1.0f)
-                continue; // the output is the input, already in place
-
-            for (int j = 0; j < chunk; ++j)
-                out[j] = dsp::finiteOrZero (y[(size_t) j] + (out[j] - y[(size_t) j]) * bypass);
+                for (int j = 0; j < chunk; ++j)
+                    out[j] = dsp::finiteOrZero (y[(size_t) j] + (out[j] - y[(size_t) j]) * bypass);
+            }
         }
     }
 
