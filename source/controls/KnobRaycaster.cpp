@@ -249,7 +249,6 @@ namespace
     {
         // erfc saturates at exactly 2 at or below this, so the minimum needs no more precision.
         constexpr double fullShadow = -6.0;
-        constexpr double boundMargin = 1.0e-9;
 
         auto p = std::numeric_limits<double>::infinity();
         const auto xx = x * x;

@@ -331,10 +331,10 @@ void DelayProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (numChannels == 2)
         steady ? processSteadyBlock<2> (channels, numSamples, block, trace)
-               : processSamples<2, false> (channels, numSamples, block, trace);
+               : processSamples<2> (channels, numSamples, block, trace);
     else if (numChannels == 1)
         steady ? processSteadyBlock<1> (channels, numSamples, block, trace)
-               : processSamples<1, false> (channels, numSamples, block, trace);
+               : processSamples<1> (channels, numSamples, block, trace);
 
     publishDisplay (channels, numChannels, numSamples, trace, block.lockOn);
 
@@ -446,10 +446,9 @@ float DelayProcessor::lockedLoopLengthFor (double sampleRate) const noexcept
     return kelvo::dsp::lock::lockedLoopSamples (ms, sampleRate, bufferLength);
 }
 
-template <bool steady>
 float DelayProcessor::nextLoopLength (bool lockOn) noexcept
 {
-    const auto length = advance<steady> (loopSamplesSmoothed);
+    const auto length = loopSamplesSmoothed.next();
 
     return lockOn ? kelvo::dsp::lock::limitGrowth (length, loopGrowLimit, bufferLength) : length;
 }
@@ -473,14 +472,13 @@ float DelayProcessor::keyAt (const BlockSettings& block, const std::array<float,
     return KeyFollower::keyOf (block.sidechainLeft[index], block.sidechainRight[index]);
 }
 
-template <bool steady>
 DelayProcessor::FilterStep DelayProcessor::nextFilterStep (float keyLevel, float sampleRate,
                                                            FilterTrace& trace) noexcept
 {
-    const auto base = advance<steady> (filterHzSmoothed);
-    const auto octaves = advance<steady> (filterEnvSmoothed);
+    const auto base = filterHzSmoothed.next();
+    const auto octaves = filterEnvSmoothed.next();
     const auto cutoff = kelvo::dsp::envelopedCutoff (base, octaves, keyLevel, sampleRate);
-    const auto resonance = advance<steady> (filterResSmoothed);
+    const auto resonance = filterResSmoothed.next();
 
     if (cutoff.hz != coefficientCutoff || resonance != coefficientResonance)
     {
@@ -491,18 +489,15 @@ DelayProcessor::FilterStep DelayProcessor::nextFilterStep (float keyLevel, float
 
     trace.cutoffHz = cutoff.hz;
     trace.octavesMoved = cutoff.octavesMoved;
-    return { filterCoefficients,
-             { advance<steady> (highPassWeight), advance<steady> (lowPassWeight),
-               advance<steady> (notchWeight) } };
+    return { filterCoefficients, { highPassWeight.next(), lowPassWeight.next(), notchWeight.next() } };
 }
 
-template <bool steady>
 DelayProcessor::LockStep DelayProcessor::nextLockStep (float lockAmount) noexcept
 {
     LockStep step;
-    step.saturation = advance<steady> (lockSatSmoothed);
-    const auto ringHz = advance<steady> (ringHzSmoothed);
-    step.ringDepth = advance<steady> (ringOnSmoothed) * lockAmount;
+    step.saturation = lockSatSmoothed.next();
+    const auto ringHz = ringHzSmoothed.next();
+    step.ringDepth = ringOnSmoothed.next() * lockAmount;
 
     const auto phase = kelvo::dsp::lock::advanceRingPhase (ringPhase, ringHz, currentSampleRate);
     // Without modulation the sine would be multiplied by 0; most samples skip it. The phase is
@@ -548,12 +543,12 @@ std::array<float, 2> DelayProcessor::lockOutput (const std::array<float, 2>& loo
     return out;
 }
 
-template <int numChannels, bool steady>
+template <int numChannels>
 void DelayProcessor::processSamples (float* const* channels, int numSamples, const BlockSettings& block,
                                      FilterTrace& trace) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        processSample<numChannels, steady> (channels, i, block, trace);
+        processSample<numChannels> (channels, i, block, trace);
 }
 
 // The sample loop of a block in which no smoother moves. It runs the same stages in the same
@@ -861,7 +856,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     trace.cutoffHz = cutoffHz;
 }
 
-template <int numChannels, bool steady>
+template <int numChannels>
 forcedinline void DelayProcessor::processSample (float* const* channels, int index,
                                                  const BlockSettings& block, FilterTrace& trace) noexcept
 {
@@ -875,21 +870,21 @@ forcedinline void DelayProcessor::processSample (float* const* channels, int ind
 
     const auto keyLevel = keyFollower.process (keyAt (block, x, index));
 
-    const auto duck = advance<steady> (duckSmoothed);
-    const auto sourceGain = advance<steady> (sourceGainSmoothed);
-    const auto outGain = advance<steady> (outGainSmoothed);
-    const auto delayLength = advance<steady> (delaySamplesSmoothed);
-    const auto loopLength = nextLoopLength<steady> (block.lockOn);
-    const auto feedback = advance<steady> (feedbackSmoothed);
-    const auto dryGain = advance<steady> (dryGainSmoothed);
-    const auto wetGain = advance<steady> (wetGainSmoothed);
-    const auto lock = advance<steady> (lockAmountSmoothed);
-    const auto lockStep = nextLockStep<steady> (lock);
-    const auto bypass = advance<steady> (bypassSmoothed);
+    const auto duck = duckSmoothed.next();
+    const auto sourceGain = sourceGainSmoothed.next();
+    const auto outGain = outGainSmoothed.next();
+    const auto delayLength = delaySamplesSmoothed.next();
+    const auto loopLength = nextLoopLength (block.lockOn);
+    const auto feedback = feedbackSmoothed.next();
+    const auto dryGain = dryGainSmoothed.next();
+    const auto wetGain = wetGainSmoothed.next();
+    const auto lock = lockAmountSmoothed.next();
+    const auto lockStep = nextLockStep (lock);
+    const auto bypass = bypassSmoothed.next();
 
-    const auto filter = nextFilterStep<steady> (keyLevel, block.sampleRate, trace);
-    const auto pingPong = advance<steady> (pingPongSmoothed);
-    const auto width = advance<steady> (widthSmoothed);
+    const auto filter = nextFilterStep (keyLevel, block.sampleRate, trace);
+    const auto pingPong = pingPongSmoothed.next();
+    const auto width = widthSmoothed.next();
 
     Frame d{}, l{};
     for (int c = 0; c < numChannels; ++c)

@@ -199,14 +199,12 @@ private:
     void setLengthTargets (bool lockOn);
     float delayLengthFor (float milliseconds, double sampleRate) const noexcept;
     float lockedLoopLengthFor (double sampleRate) const noexcept;
-    template <bool steady>
     float nextLoopLength (bool lockOn) noexcept;
     float currentLoopLength (bool lockOn) const noexcept;
-    template <bool steady>
     FilterStep nextFilterStep (float keyLevel, float sampleRate, FilterTrace& trace) noexcept;
     float keyAt (const BlockSettings& block, const std::array<float, 2>& input, int index) const noexcept;
 
-    template <int numChannels, bool steady>
+    template <int numChannels>
     void processSamples (float* const* channels, int numSamples, const BlockSettings& block,
                          FilterTrace& trace) noexcept;
     template <int numChannels>
@@ -216,19 +214,9 @@ private:
     void processSteadySamples (float* const* channels, int numSamples, const BlockSettings& block,
                                FilterTrace& trace) noexcept;
     bool linesStayInStep (bool lockOn) const noexcept;
-    template <int numChannels, bool steady>
+    template <int numChannels>
     void processSample (float* const* channels, int index, const BlockSettings& block,
                         FilterTrace& trace) noexcept;
-
-    // A smoother's next value; in a block where nothing ramps it is simply the target.
-    template <bool steady>
-    static float advance (Smoother& smoother) noexcept
-    {
-        if constexpr (steady)
-            return smoother.target;
-        else
-            return smoother.next();
-    }
 
     struct SmootherRamp
     {
@@ -255,7 +243,6 @@ private:
         float ringSine = 0.0f;
     };
 
-    template <bool steady>
     LockStep nextLockStep (float lockAmount) noexcept;
     template <int numChannels>
     std::array<float, 2> lockOutput (const std::array<float, 2>& loopTap, float loopLength, float lockAmount,
