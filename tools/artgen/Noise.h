@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/KnobShadingMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,14 +10,10 @@
 // random state, so the same seed gives the same pixels on every run.
 namespace artgen
 {
+// The same integer hash the knob renderer uses for its grain.
 inline std::uint32_t hash (std::uint32_t x) noexcept
 {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
+    return varevid::knob::mixGrain (x);
 }
 
 inline std::uint32_t hash (int x, int y, std::uint32_t seed) noexcept
