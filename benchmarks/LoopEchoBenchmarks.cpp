@@ -11,7 +11,8 @@
 
 namespace
 {
-void runEcho (benchmark::State& state, bool jitter)
+// inRuns: a block of 512 frames at a time, as the processor's steady blocks hand it over.
+void runEcho (benchmark::State& state, bool jitter, bool inRuns)
 {
     auto echo = std::make_unique<kelvo::dsp::LoopEcho>();
     echo->prepare (48000.0, true);
@@ -26,9 +27,23 @@ void runEcho (benchmark::State& state, bool jitter)
     for (int i = 0; i < 3 * 48000 + 10; ++i)
         echo->process (input[(size_t) i % input.size()], 0.0f, 24000.0f, true, jitter);
 
+    std::vector<float> negated (input.size()), lengths (512, 24000.0f), left (512), right (512);
+    for (size_t i = 0; i < input.size(); ++i)
+        negated[i] = -input[i];
+
     size_t index = 0;
     for (auto _ : state)
     {
+        if (inRuns)
+        {
+            echo->process (input.data() + index, negated.data() + index, lengths.data(), left.data(),
+                           right.data(), 512, true, jitter);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            index = (index + 512) % input.size();
+            continue;
+        }
+
         for (int i = 0; i < 512; ++i, index = (index + 1) % input.size())
         {
             const auto out = echo->process (input[index], -input[index], 24000.0f, true, jitter);
@@ -43,12 +58,24 @@ void runEcho (benchmark::State& state, bool jitter)
 
 static void LoopEchoJitter (benchmark::State& state)
 {
-    runEcho (state, true);
+    runEcho (state, true, false);
 }
 BENCHMARK (LoopEchoJitter);
 
+static void LoopEchoJitterInBlocks (benchmark::State& state)
+{
+    runEcho (state, true, true);
+}
+BENCHMARK (LoopEchoJitterInBlocks);
+
 static void LoopEchoPingPong (benchmark::State& state)
 {
-    runEcho (state, false);
+    runEcho (state, false, false);
 }
 BENCHMARK (LoopEchoPingPong);
+
+static void LoopEchoPingPongInBlocks (benchmark::State& state)
+{
+    runEcho (state, false, true);
+}
+BENCHMARK (LoopEchoPingPongInBlocks);

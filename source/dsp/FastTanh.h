@@ -7,11 +7,21 @@ namespace kelvo::dsp
 // tanh at float precision (within 4e-7 of the exact value everywhere) as a ratio of two
 // polynomials. The lock section runs up to four of these per sample; the library's tanhf
 // costs more than the rest of the loop echo.
-inline float fastTanh (float x) noexcept
+//
+// It comes in two halves, the clamp to the range the ratio covers and the ratio itself, so that
+// code running it over a run of samples can give each half a loop of its own: GCC leaves a loop
+// that selects and then divides unvectorised, but runs each half four samples at a time.
+inline float fastTanhArgument (float x) noexcept
 {
-    // Beyond this the exact tanh rounds to +-1 within the approximation's error.
+    // Beyond this the exact tanh rounds to +-1 within the approximation's error. min and max
+    // rather than std::clamp, which can come out as branches; a NaN still stays NaN.
     constexpr float limit = 7.90531110763549805f;
-    x = std::clamp (x, -limit, limit);
+    return std::min (std::max (x, -limit), limit);
+}
+
+// The ratio, for an x that fastTanhArgument has clamped.
+inline float fastTanhOfClamped (float x) noexcept
+{
     const auto x2 = x * x;
     const auto x4 = x2 * x2;
     const auto x8 = x4 * x4;
@@ -28,5 +38,10 @@ inline float fastTanh (float x) noexcept
     const auto q = q01 + q23 * x4;
 
     return x * p / q;
+}
+
+inline float fastTanh (float x) noexcept
+{
+    return fastTanhOfClamped (fastTanhArgument (x));
 }
 } // namespace kelvo::dsp

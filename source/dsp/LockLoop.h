@@ -92,6 +92,14 @@ inline float ringModulate (float tap, float sine, float depth) noexcept
     return tap + depth * (tap * (carrierGain * sine + 0.15f) - tap);
 }
 
+// The loop echo joins the lock output in proportion to the lock amount; an echo that is exactly
+// silent leaves the output untouched.
+inline void addEcho (float& lockOut, float echo, float lockAmount) noexcept
+{
+    if (echo != 0.0f)
+        lockOut += echo * lockAmount;
+}
+
 // The ducker acts on the locked loop alone: with the lock off it has no effect.
 inline float duckGain (float duckDepth, float keyLevel, float lockAmount) noexcept
 {

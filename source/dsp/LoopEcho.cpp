@@ -139,6 +139,16 @@ inline double LoopEcho::readLine (int side, double delay, double depth) noexcept
     return a + (b - a) * (position - j);
 }
 
+double LoopEcho::delayFor (float loopLength, bool jitter) noexcept
+{
+    return std::clamp (jitter ? loopLength * 0.75 : (double) loopLength, 1.0, longestDelay);
+}
+
+double LoopEcho::depthFor (double delay) const noexcept
+{
+    return std::min (delay * 0.015, sampleRate * (jitterMode ? 0.002 : 0.0007));
+}
+
 LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool enabled,
                                    bool jitterRequested) noexcept
 {
@@ -154,12 +164,12 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
         return {};
     }
 
-    const auto delay = std::clamp (jitterMode ? loopLength * 0.75 : (double) loopLength, 1.0, longestDelay);
+    const auto delay = delayFor (loopLength, jitterMode);
 
     advanceFade (fadingIn, delay);
     advanceGate (delay);
 
-    const auto depth = std::min (delay * 0.015, sampleRate * (jitterMode ? 0.002 : 0.0007));
+    const auto depth = depthFor (delay);
 
     if (--wobbleResyncCountdown <= 0)
         resyncWobble();
@@ -194,5 +204,213 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
     filled = std::min (filled + 1, lineLength);
 
     return { (float) (0.45 * shapedFade * read[0]), (float) (0.45 * shapedFade * read[1]) };
+}
+
+void LoopEcho::process (const float* in0, const float* in1, const float* loopLengths, float* out0,
+                        float* out1, int numSamples, bool enabled, bool jitterRequested) noexcept
+{
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = loopLengths[start];
+        auto end = start + 1;
+        while (end < numSamples && loopLengths[end] == length)
+            ++end;
+
+        start += processSpan (in0 + start, in1 + start, out0 + start, out1 + start, end - start, length,
+                              enabled, jitterRequested);
+    }
+}
+
+// Samples with one loop length. Whenever the echo is fading in (or faded in) in the mode asked
+// for, it runs a chunk at a time; what is left (fading out, switching mode, falling silent,
+// echoes too short for a chunk) goes sample by sample.
+int LoopEcho::processSpan (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
+                           float loopLength, bool enabled, bool jitterRequested) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        auto chunk = 0;
+        auto delay = 0.0, depth = 0.0;
+
+        if (enabled && jitterRequested == jitterMode)
+        {
+            delay = delayFor (loopLength, jitterMode);
+            setDelaySteps (delay);
+            depth = depthFor (delay);
+
+            // Every read lies at least delay - depth behind its sample, so a chunk shorter than
+            // that never reads what it writes itself.
+            const auto reach = (int) (delay - depth) - 2;
+            chunk = std::min ({ numSamples - done, chunkLength, reach, lineLength - writeIndex });
+        }
+
+        if (chunk > 0)
+        {
+            done += processChunk (in0 + done, in1 + done, out0 + done, out1 + done, chunk, delay, depth);
+        }
+        else
+        {
+            const auto out = process (in0[done], in1[done], loopLength, enabled, jitterRequested);
+            out0[done] = out.left;
+            out1[done] = out.right;
+            ++done;
+        }
+    }
+
+    return numSamples;
+}
+
+// One chunk of the fading-in echo, the same arithmetic as process in the same order per sample:
+// the state that runs from sample to sample (fade, gate, wobble, reads, low-pass) goes first, in
+// locals, then the saturating writes and the outputs run as plain loops over the chunk. Returns
+// the samples done: a non-finite read or low-pass ends the chunk there with a reset.
+int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
+                            double delay, double depth) noexcept
+{
+    std::array<std::array<double, chunkLength>, 2> reads, lows;
+    std::array<double, chunkLength> shapes, gates;
+
+    auto fadeNow = fade;
+    auto gateNow = gate;
+    auto phase = gatePhase;
+    auto lfo = lfoPhase;
+    auto sine = wobbleSin;
+    auto cosine = wobbleCos;
+    auto low = lowpass;
+    auto countdown = wobbleResyncCountdown;
+
+    const auto fadeStep = jitterMode ? steps.jitterFadeIn : steps.pingPongFadeIn;
+    const auto slew = steps.gateSlew;
+    const auto phaseStep = steps.gatePhase;
+    const auto coefficient = lowpassCoefficient;
+    const float* const lines[2]{ buffers[0].data(), buffers[1].data() };
+
+    auto count = numSamples;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto kk = (size_t) k;
+
+        // Faded in, or with the gate at its target, the step would add nothing.
+        if (fadeNow < 1.0)
+            fadeNow = std::min (1.0, fadeNow + fadeStep);
+        shapes[kk] = (3.0 - 2.0 * fadeNow) * fadeNow * fadeNow;
+
+        const auto target = phase < 1.0 ? 0.0 : 1.0;
+        if (gateNow != target)
+            gateNow += std::clamp (target - gateNow, -slew, slew);
+        phase += phaseStep;
+        if (phase >= 2.0)
+            phase -= 2.0;
+        gates[kk] = 0.72 * gateNow;
+
+        if (--countdown <= 0)
+        {
+            for (size_t side = 0; side < 2; ++side)
+            {
+                sine[side] = std::sin (lfo[side]);
+                cosine[side] = std::cos (lfo[side]);
+            }
+            countdown = wobbleResyncInterval;
+        }
+
+        const auto index = writeIndex + k;
+        const auto written = (double) std::min (filled + k, lineLength);
+
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const auto distance = std::clamp (delay + sine[side] * depth, 1.0, longestDelay);
+
+            lfo[side] += steps.lfo[side];
+            if (lfo[side] >= twoPi)
+                lfo[side] -= twoPi;
+
+            const auto s = sine[side];
+            sine[side] = s * wobbleStepCos[side] + cosine[side] * wobbleStepSin[side];
+            cosine[side] = cosine[side] * wobbleStepCos[side] - s * wobbleStepSin[side];
+
+            auto position = index - distance;
+            if (position < 0.0)
+                position += lineLength;
+
+            auto read = 0.0;
+            if (!(written < distance))
+            {
+                const auto j = (int32_t) position;
+                const auto j1 = j == lineLength - 1 ? 0 : j + 1;
+                const double a = lines[side][j];
+                const double b = lines[side][j1];
+                read = a + (b - a) * (position - j);
+            }
+
+            reads[side][kk] = read;
+            low[side] += (read - low[side]) * coefficient;
+            lows[side][kk] = low[side];
+        }
+
+        if (!allFinite (reads[0][kk], low[0]) || !allFinite (reads[1][kk], low[1]))
+        {
+            count = k;
+            break;
+        }
+    }
+
+    // The writes as loops the compiler can run several samples at a time: the inputs cleaned, the
+    // saturation's arguments at double precision, then its two halves.
+    std::array<std::array<float, chunkLength>, 2> inputs, driven;
+
+    for (size_t k = 0; k < (size_t) count; ++k)
+    {
+        inputs[0][k] = finiteOrZero (in0[k]);
+        inputs[1][k] = finiteOrZero (in1[k]);
+    }
+
+    for (size_t k = 0; k < (size_t) count; ++k)
+    {
+        const auto inputGain = 0.18 * shapes[k];
+        const double x0 = inputs[0][k];
+        const double x1 = inputs[1][k];
+        driven[0][k] = (float) (2.0 * ((1.0 - gates[k]) * inputGain * x0 + 0.8 * lows[1][k]));
+        driven[1][k] = (float) (2.0 * ((0.28 + gates[k]) * inputGain * x1 + 0.8 * lows[0][k]));
+    }
+
+    for (auto& side : driven)
+        for (size_t k = 0; k < (size_t) count; ++k)
+            side[k] = fastTanhArgument (side[k]);
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto* line = buffers[side].data() + writeIndex;
+        for (size_t k = 0; k < (size_t) count; ++k)
+            line[k] = 0.5f * fastTanhOfClamped (driven[side][k]);
+    }
+
+    for (size_t k = 0; k < (size_t) count; ++k)
+    {
+        out0[k] = (float) (0.45 * shapes[k] * reads[0][k]);
+        out1[k] = (float) (0.45 * shapes[k] * reads[1][k]);
+    }
+
+    if (count < numSamples)
+    {
+        out0[count] = 0.0f;
+        out1[count] = 0.0f;
+        reset();
+        return count + 1;
+    }
+
+    fade = fadeNow;
+    gate = gateNow;
+    gatePhase = phase;
+    lfoPhase = lfo;
+    wobbleSin = sine;
+    wobbleCos = cosine;
+    lowpass = low;
+    wobbleResyncCountdown = countdown;
+    writeIndex += count;
+    if (writeIndex == lineLength)
+        writeIndex = 0;
+    filled = std::min (filled + count, lineLength);
+    return count;
 }
 } // namespace kelvo::dsp

@@ -31,6 +31,11 @@ struct LoopEcho
     // whether the echo should sound; jitterRequested picks the mode it should run in.
     Frame process (float in0, float in1, float loopLength, bool enabled, bool jitterRequested) noexcept;
 
+    // A run of samples that share enabled and jitterRequested: the same as calling process on
+    // each sample in turn with loopLengths[i], writing the outputs to out0 and out1.
+    void process (const float* in0, const float* in1, const float* loopLengths, float* out0, float* out1,
+                  int numSamples, bool enabled, bool jitterRequested) noexcept;
+
     // Back to silence without clearing the lines: filled keeps their stale content unread.
     void reset (bool jitter = false) noexcept;
 
@@ -69,6 +74,16 @@ private:
     void setRateSteps() noexcept;
     void setDelaySteps (double delay) noexcept;
     void resyncWobble() noexcept;
+
+    // Stretches of a run worked out a chunk at a time, at most this long.
+    static constexpr int chunkLength = 64;
+
+    int processSpan (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
+                     float loopLength, bool enabled, bool jitterRequested) noexcept;
+    int processChunk (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
+                      double delay, double depth) noexcept;
+    static double delayFor (float loopLength, bool jitter) noexcept;
+    double depthFor (double delay) const noexcept;
 
     void advanceFade (bool fadingIn, double delay) noexcept;
     void advanceGate (double delay) noexcept;

@@ -519,28 +519,72 @@ std::array<float, 2> DelayProcessor::lockOutput (const std::array<float, 2>& loo
     for (size_t c = 0; c < (size_t) numChannels; ++c)
         out[c] = kelvo::dsp::lock::ringModulate (loopTap[c], step.ringSine, step.ringDepth);
 
-    // Ping-pong switched on after a loop was captured without it does not make the loop
-    // bounce; it brings in the loop echo instead.
-    const auto echoOn = block.lockOn && (block.jitterOn || (stereo && block.pingPongOn && !pingPongAtLock));
-    const auto echo = loopEcho.process (out[0], stereo ? out[1] : out[0], loopLength, echoOn, block.jitterOn);
-
-    const auto addEcho = [lockAmount] (float& target, float e)
-    {
-        if (e != 0.0f)
-            target += e * lockAmount;
-    };
+    const auto echo = loopEcho.process (out[0], stereo ? out[1] : out[0], loopLength,
+                                        loopEchoOn (block, stereo), block.jitterOn);
 
     if constexpr (stereo)
     {
-        addEcho (out[0], echo.left);
-        addEcho (out[1], echo.right);
+        kelvo::dsp::lock::addEcho (out[0], echo.left, lockAmount);
+        kelvo::dsp::lock::addEcho (out[1], echo.right, lockAmount);
     }
     else
     {
-        addEcho (out[0], (echo.left + echo.right) * 0.5f);
+        kelvo::dsp::lock::addEcho (out[0], (echo.left + echo.right) * 0.5f, lockAmount);
     }
 
     return out;
+}
+
+// Ping-pong switched on after a loop was captured without it does not make the loop bounce; it
+// brings in the loop echo instead.
+bool DelayProcessor::loopEchoOn (const BlockSettings& block, bool stereo) const noexcept
+{
+    return block.lockOn && (block.jitterOn || (stereo && block.pingPongOn && !pingPongAtLock));
+}
+
+// The steady loop's counterpart of lockOutput and the wet mix for a whole chunk, whose ring-
+// modulated loop taps, live taps and loop lengths the line loop has gathered.
+template <int numChannels>
+void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels, int numSamples, float duck,
+                                   float lockAmount, float width, const BlockSettings& block,
+                                   ChunkChannels& wet) noexcept
+{
+    namespace lock = kelvo::dsp::lock;
+    constexpr auto stereo = numChannels == 2;
+    auto& out = lockChunk.lockOut;
+    auto& echo = lockChunk.echo;
+
+    loopEcho.process (out[0].data(), out[stereo ? 1 : 0].data(), lockChunk.loopLength.data(), echo[0].data(),
+                      echo[1].data(), numSamples, loopEchoOn (block, stereo), block.jitterOn);
+
+    for (size_t j = 0; j < (size_t) numSamples; ++j)
+    {
+        std::array<float, 2> mixed{};
+
+        if constexpr (stereo)
+        {
+            lock::addEcho (out[0][j], echo[0][j], lockAmount);
+            lock::addEcho (out[1][j], echo[1][j], lockAmount);
+        }
+        else
+        {
+            lock::addEcho (out[0][j], (echo[0][j] + echo[1][j]) * 0.5f, lockAmount);
+        }
+
+        const auto duckGain = lock::duckGain (duck, keyLevels[j], lockAmount);
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+            mixed[c] = lock::wetMix (out[c][j], lockChunk.liveTap[c][j], duckGain, lockAmount);
+
+        if constexpr (stereo)
+        {
+            const auto widened = kelvo::dsp::applyWidth ({ mixed[0], mixed[1] }, width);
+            mixed = { widened.left, widened.right };
+        }
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+            wet[c][j] = mixed[c];
+    }
 }
 
 template <int numChannels>
@@ -660,10 +704,11 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     // delay lines compute, so they run a chunk ahead in loops of their own, where the library's
     // exp2, tan and sin calls of neighbouring samples overlap instead of queueing behind the
     // filter and the lines.
-    constexpr int chunkLength = 64;
+    constexpr int chunkLength = steadyChunkLength;
     std::array<float, chunkLength> keyLevels{}, ringSines{}, cutoffs{};
     std::array<dsp::SvfCoefficients, envelope ? chunkLength : 1> coefficientRun{};
     std::array<std::array<float, chunkLength>, 2> wetRun{}, mixedRun{}, outputRun{};
+    LockChunk lockChunk;
 
     for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
     {
@@ -715,7 +760,6 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         for (int j = 0; j < chunk; ++j)
         {
             const auto i = chunkStart + j;
-            const auto keyLevel = keyLevels[(size_t) j];
             lockStep.ringSine = ringSines[(size_t) j];
 
             Frame x{};
@@ -761,16 +805,24 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                                : dsp::lock::loopWrite (feed[k], lc[k], feedback, lock, lockStep.saturation);
             }
 
-            Frame wet = l;
+            if (++position >= length)
+                position = 0;
 
             if (!lockIdle)
             {
-                const auto lockOut = lockOutput<numChannels> (l, loopLength, lock, lockStep, block);
-                const auto duckGain = dsp::lock::duckGain (duck, keyLevel, lock);
+                // The lock output waits for the loop echo, which runs over the chunk below.
+                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                {
+                    lockChunk.lockOut[c][(size_t) j] =
+                        dsp::lock::ringModulate (l[c], lockStep.ringSine, lockStep.ringDepth);
+                    lockChunk.liveTap[c][(size_t) j] = d[c];
+                }
 
-                for (int c = 0; c < numChannels; ++c)
-                    wet[(size_t) c] = dsp::lock::wetMix (lockOut[(size_t) c], d[(size_t) c], duckGain, lock);
+                lockChunk.loopLength[(size_t) j] = loopLength;
+                continue;
             }
+
+            Frame wet = l;
 
             if constexpr (stereo)
             {
@@ -780,10 +832,10 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
 
             for (int c = 0; c < numChannels; ++c)
                 wetRun[(size_t) c][(size_t) j] = wet[(size_t) c];
-
-            if (++position >= length)
-                position = 0;
         }
+
+        if (!lockIdle)
+            mixLockChunk<numChannels> (lockChunk, keyLevels.data(), chunk, duck, lock, width, block, wetRun);
 
         // What follows the lines runs over the whole chunk: the mix and the output stage are the
         // same arithmetic on every sample, which the compiler can do four samples at a time, and

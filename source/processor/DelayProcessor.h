@@ -247,6 +247,23 @@ private:
     template <int numChannels>
     std::array<float, 2> lockOutput (const std::array<float, 2>& loopTap, float loopLength, float lockAmount,
                                      const LockStep& step, const BlockSettings& block) noexcept;
+    bool loopEchoOn (const BlockSettings& block, bool stereo) const noexcept;
+
+    // The lock section's share of a steady chunk: gathered while the lines run, then handed to
+    // the loop echo as one run and mixed into the chunk's wet signal.
+    static constexpr int steadyChunkLength = 64;
+    using ChunkChannels = std::array<std::array<float, steadyChunkLength>, 2>;
+
+    struct LockChunk
+    {
+        ChunkChannels lockOut, liveTap, echo;
+        std::array<float, steadyChunkLength> loopLength;
+    };
+
+    template <int numChannels>
+    void mixLockChunk (LockChunk& lockChunk, const float* keyLevels, int numSamples, float duck,
+                       float lockAmount, float width, const BlockSettings& block,
+                       ChunkChannels& wet) noexcept;
 
     void raisePeaks (const float* const* channels, int numChannels, int numSamples, int firstPeak) noexcept;
     void publishDisplay (const float* const* channels, int numChannels, int numSamples,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -195,4 +197,112 @@ TEST (LoopEcho, PreparationKeepsALockedEchoAtTheSameRateOnly)
         EXPECT_DOUBLE_EQ (echo->lowpassCoefficient,
                           1.0 - std::exp (-2.0 * std::numbers::pi * 6000.0 / c.newRate));
     }
+}
+
+// The processor hands steady blocks to the echo as runs; a run must give exactly what the same
+// samples give one at a time, through every change of state the echo goes through.
+TEST (LoopEcho, RunsMatchSampleBySampleProcessing)
+{
+    struct Stretch
+    {
+        const char* what;
+        int samples;
+        float loopLength;
+        float lengthStep; // added per sample: a loop that grows under its growth limit
+        bool enabled;
+        bool jitter;
+    };
+    const Stretch stretches[]{
+        { "jitter fading in", 30000, 24000.0f, 0.0f, true, true },
+        { "loop growing", 6000, 8000.0f, 1.0f, true, true },
+        { "too short to work in chunks", 3000, 5.0f, 0.0f, true, true },
+        { "chunks cut short by the loop", 3000, 70.0f, 0.0f, true, true },
+        { "switching mode while sounding", 15000, 9000.0f, 0.0f, true, false },
+        { "ping-pong mode", 20000, 3000.0f, 0.0f, true, false },
+        { "disabled, fading out and resetting", 12000, 3000.0f, 0.0f, false, false },
+        { "silent", 2000, 3000.0f, 0.0f, false, true },
+        { "starting again", 20000, 2000.0f, 0.0f, true, true },
+    };
+
+    auto single = preparedEcho();
+    auto chunked = preparedEcho();
+    // Start near the end of the lines so that the writes wrap around within the test.
+    single->writeIndex = chunked->writeIndex = LoopEcho::lineLength - 40000;
+
+    std::vector<float> left (1024), right (1024), lengths (1024), outLeft (1024), outRight (1024);
+    auto phase = 0.0;
+    auto runLength = 1;
+
+    for (const auto& stretch : stretches)
+    {
+        SCOPED_TRACE (stretch.what);
+
+        for (int done = 0; done < stretch.samples;)
+        {
+            // Runs of every length from 1 to 1000 samples, and the odd non-finite input.
+            runLength = (runLength * 37 + 11) % 1000 + 1;
+            const auto n = std::min (runLength, stretch.samples - done);
+
+            for (int i = 0; i < n; ++i, phase += 0.05)
+            {
+                left[(size_t) i] = (float) (0.6 * std::sin (phase));
+                right[(size_t) i] =
+                    (done + i) % 4001 == 17 ? std::nanf ("") : (float) (0.4 * std::cos (phase * 1.3));
+                lengths[(size_t) i] = stretch.loopLength + stretch.lengthStep * (float) (done + i);
+            }
+
+            chunked->process (left.data(), right.data(), lengths.data(), outLeft.data(), outRight.data(), n,
+                              stretch.enabled, stretch.jitter);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto out = single->process (left[(size_t) i], right[(size_t) i], lengths[(size_t) i],
+                                                  stretch.enabled, stretch.jitter);
+                ASSERT_EQ (out.left, outLeft[(size_t) i]) << "sample " << done + i;
+                ASSERT_EQ (out.right, outRight[(size_t) i]) << "sample " << done + i;
+            }
+
+            done += n;
+        }
+
+        EXPECT_EQ (single->writeIndex, chunked->writeIndex);
+        EXPECT_EQ (single->filled, chunked->filled);
+        EXPECT_EQ (single->fade, chunked->fade);
+        EXPECT_EQ (single->gate, chunked->gate);
+        EXPECT_EQ (single->gatePhase, chunked->gatePhase);
+        EXPECT_EQ (single->lfoPhase, chunked->lfoPhase);
+        EXPECT_EQ (single->lowpass, chunked->lowpass);
+    }
+}
+
+// A non-finite value in a line (which no write can produce) resets the echo at that sample in a
+// run just as it does sample by sample.
+TEST (LoopEcho, RunResetsAtANonFiniteReadLikeSampleBySample)
+{
+    auto single = preparedEcho();
+    auto chunked = preparedEcho();
+    run (*single, 10000, 4000.0f, true, true, 0.3f);
+    run (*chunked, 10000, 4000.0f, true, true, 0.3f);
+
+    // Poison what the next run will read a few samples in.
+    const auto poisoned = (size_t) (single->writeIndex - 3000 + 10);
+    single->buffers[1][poisoned] = chunked->buffers[1][poisoned] = std::nanf ("");
+
+    std::vector<float> input (200, 0.3f), lengths (200, 4000.0f), outLeft (200), outRight (200);
+    chunked->process (input.data(), input.data(), lengths.data(), outLeft.data(), outRight.data(), 200, true,
+                      true);
+
+    auto resets = 0;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const auto filledBefore = single->filled;
+        const auto out = single->process (0.3f, 0.3f, 4000.0f, true, true);
+        resets += single->filled < filledBefore ? 1 : 0;
+        ASSERT_EQ (out.left, outLeft[i]) << i;
+        ASSERT_EQ (out.right, outRight[i]) << i;
+    }
+
+    EXPECT_EQ (resets, 1);
+    EXPECT_EQ (single->writeIndex, chunked->writeIndex);
+    EXPECT_EQ (single->fade, chunked->fade);
 }
