@@ -13,11 +13,13 @@ struct KeyFollower
     double attackCoefficient = 0.0;
     double releaseCoefficient = 0.0;
     double keyEnvelope = 0.0;
+    bool attackIsFaster = true;
 
     void setTimes (double attackMs, double releaseMs, double sampleRate) noexcept
     {
         attackCoefficient = coefficientFor (attackMs, sampleRate);
         releaseCoefficient = coefficientFor (releaseMs, sampleRate);
+        attackIsFaster = attackCoefficient <= releaseCoefficient;
     }
 
     void reset() noexcept { keyEnvelope = 0.0; }
@@ -32,9 +34,16 @@ struct KeyFollower
     /** Follows one key sample and returns the key level, 0..1. */
     float process (float key) noexcept
     {
+        // A rising key (a negative difference) takes the attack, a falling one the release. Of
+        // the difference times either coefficient, the one wanted is the larger while the attack
+        // is the faster (the smaller coefficient) and the smaller otherwise, whatever the sign, so
+        // this is exactly k + difference × coefficient without a branch on the key: a noisy key
+        // would turn that choice over at random from sample to sample.
         const auto k = (double) key;
-        const auto c = k > keyEnvelope ? attackCoefficient : releaseCoefficient;
-        keyEnvelope = k + (keyEnvelope - k) * c;
+        const auto difference = keyEnvelope - k;
+        const auto byAttack = difference * attackCoefficient;
+        const auto byRelease = difference * releaseCoefficient;
+        keyEnvelope = k + (attackIsFaster ? std::max (byAttack, byRelease) : std::min (byAttack, byRelease));
         return std::min (3.0f * (float) keyEnvelope, 1.0f);
     }
 
