@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kelvo::dsp
 {
@@ -15,31 +17,68 @@ struct EnvelopedCutoff
     float octavesMoved = 0.0f;
 };
 
+/** 2^x at float precision for |x| <= 8 (the envelope moves by at most 4 octaves).
+
+    Worked out in double and rounded once, so the result is the float nearest 2^x but for the
+    rarest ties, like the library's. Unlike the library call it is plain arithmetic, which a loop
+    over a run of cutoffs does several samples at a time. */
+inline float octavesToRatio (float x) noexcept
+{
+    // Adding 1.5 × 2^52 rounds to an integer n and leaves n in the low bits of the sum.
+    constexpr double shifter = 6755399441055744.0;
+    const auto shifted = (double) x + shifter;
+    const auto n = shifted - shifter;
+    const auto f = (double) x - n; // in [-0.5, 0.5]
+    const auto powerOfTwo = std::bit_cast<double> ((std::bit_cast<std::uint64_t> (shifted) + 1023u) << 52);
+
+    // The series of e^(f ln 2) to the tenth power: its remainder is below 3e-13 of the value.
+    constexpr std::array<double, 11> c{ 1.0,
+                                        0.6931471805599453,
+                                        0.2402265069591007,
+                                        0.055504108664821576,
+                                        0.009618129107628477,
+                                        0.0013333558146428441,
+                                        1.5403530393381606e-4,
+                                        1.5252733804059838e-5,
+                                        1.3215486790144305e-6,
+                                        1.0178086009239696e-7,
+                                        7.054911620801121e-9 };
+    auto p = c[10];
+    for (auto k = c.size() - 1; k-- > 0;)
+        p = p * f + c[k];
+
+    return (float) (p * powerOfTwo);
+}
+
+/** tan (x) at float precision for 0 <= x <= 0.49 pi, the prewarping of every cutoff the filter
+    takes. A [9/8] Padé approximant (Lambert's continued fraction cut after 17) in double: within
+    5e-12 of the value over the whole range, pole side included. Plain arithmetic, as above. */
+inline float prewarpedTan (float x) noexcept
+{
+    const auto u = (double) x;
+    const auto z = u * u;
+    const auto p = (((z - 990.0) * z + 135135.0) * z - 4729725.0) * z + 34459425.0;
+    const auto q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
+    return (float) (u * p / q);
+}
+
 /** `baseHz` moved by `keyLevel` × `envelopeOctaves`, kept inside [20 Hz, min (20 kHz, 0.49 × rate)]. */
 inline float cutoffBase (float baseHz, float sampleRate) noexcept
 {
     return std::min (0.49f * sampleRate, baseHz);
 }
 
-/** The cutoff alone; its movement costs a logarithm that callers may not need for every sample. */
+/** The cutoff alone; its movement costs a logarithm that callers may not need for every sample.
+    Branch-free, so that a loop over a run of key levels works on several at a time. */
 inline float envelopedCutoffHz (float baseHz, float envelopeOctaves, float keyLevel,
                                 float sampleRate) noexcept
 {
     const auto nyquistLimit = 0.49f * sampleRate;
     const auto base = std::min (nyquistLimit, baseHz);
-
-    if (envelopeOctaves == 0.0f || keyLevel == 0.0f)
-        return base;
-
-    auto hz = base * std::exp2 (keyLevel * envelopeOctaves);
     const auto ceiling = std::min (nyquistLimit, 20000.0f);
-
-    if (hz > ceiling)
-        hz = ceiling;
-    else if (hz < 20.0f)
-        hz = 20.0f;
-
-    return hz;
+    const auto moved = base * octavesToRatio (keyLevel * envelopeOctaves);
+    const auto clamped = moved > ceiling ? ceiling : (moved < 20.0f ? 20.0f : moved);
+    return envelopeOctaves == 0.0f || keyLevel == 0.0f ? base : clamped;
 }
 
 /** Octaves between an enveloped cutoff and its base (cutoffBase). */
@@ -68,12 +107,30 @@ struct SvfCoefficients
     float a3 = 0.0f;
 
     /** resonance 0..1 maps to Q 0.707..10. */
-    static SvfCoefficients make (float cutoffHz, float sampleRate, float resonance) noexcept;
+    static SvfCoefficients make (float cutoffHz, float sampleRate, float resonance) noexcept
+    {
+        return withDamping (cutoffHz, sampleRate, dampingFor (resonance));
+    }
 
     /** The same with the damping of the resonance already worked out, for a cutoff that moves
-        while the resonance holds still. */
-    static SvfCoefficients withDamping (float cutoffHz, float sampleRate, float damping) noexcept;
-    static float dampingFor (float resonance) noexcept;
+        while the resonance holds still. Inline, so that a loop over a run of cutoffs can work
+        out several at a time. */
+    static SvfCoefficients withDamping (float cutoffHz, float sampleRate, float damping) noexcept
+    {
+        constexpr auto pi = 3.14159265358979f;
+        SvfCoefficients k;
+        k.damping = damping;
+        const auto g = prewarpedTan (pi * cutoffHz / sampleRate);
+        k.a1 = 1.0f / (1.0f + g * (g + k.damping));
+        k.a2 = g * k.a1;
+        k.a3 = g * k.a2;
+        return k;
+    }
+
+    static float dampingFor (float resonance) noexcept
+    {
+        return 1.0f / (9.3f * resonance * resonance + 0.707f);
+    }
 };
 
 struct ResponseWeights

@@ -680,9 +680,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     auto position = writePosition;
     auto activity = trace.activity;
 
-    // The envelope holds still whenever the key level does (a saturated key, or silence), and
-    // the cutoff and its octaves are pure functions of it within the block.
-    auto cutoffKey = std::numeric_limits<float>::quiet_NaN();
+    // The octaves moved are a pure function of the cutoff within the block, and the cutoff holds
+    // still whenever the key level does (a saturated key, or silence).
     auto cutoffHz = trace.cutoffHz;
     auto movedHz = std::numeric_limits<float>::quiet_NaN();
     auto moved = 0.0f;
@@ -700,61 +699,74 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         }
     }
 
-    // The key, the cutoff with its coefficients and the ring oscillator depend on nothing the
-    // delay lines compute, so they run a chunk ahead in loops of their own, where the library's
-    // exp2, tan and sin calls of neighbouring samples overlap instead of queueing behind the
-    // filter and the lines.
+    // The key follower and the ring oscillator depend on nothing the delay lines compute, and
+    // their recursions are chains of dependent operations, like the filter's. So they run one
+    // chunk ahead, in the filter's loop: the chains then proceed side by side instead of one
+    // after the other. The cutoffs with their coefficients and the ring sines follow in plain
+    // loops of their own, where neighbouring samples are worked out together.
     constexpr int chunkLength = steadyChunkLength;
-    std::array<float, chunkLength> keyLevels{}, ringSines{}, cutoffs{};
-    std::array<dsp::SvfCoefficients, envelope ? chunkLength : 1> coefficientRun{};
+    std::array<std::array<float, chunkLength>, 2> keyRuns{}, ringPhaseRuns{};
+    std::array<float, chunkLength> ringSines{}, cutoffs{};
+    std::array<float, envelope ? chunkLength : 1> a1Run{}, a2Run{}, a3Run{};
     std::array<std::array<float, chunkLength>, 2> wetRun{}, mixedRun{}, outputRun{};
     LockChunk lockChunk;
 
-    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
+    // The main input was cleaned of non-finite samples before the loop.
+    const auto followKey = [&] (int i) noexcept
+    {
+        float key = 0.0f;
+        if (!externalKey)
+            key = (std::abs (in[0][i]) + std::abs (in[stereo ? 1 : 0][i])) * 0.5f;
+        else if (sidechainLeft != nullptr)
+            key = dsp::KeyFollower::keyOf (sidechainLeft[i], sidechainRight[i]);
+
+        return follower.process (key);
+    };
+
+    const auto advanceRing = [&]() noexcept
+    { return (float) dsp::lock::advanceRingPhaseBy (phase, ringStep); };
+
+    for (int j = 0; j < std::min (chunkLength, numSamples); ++j)
+    {
+        keyRuns[0][(size_t) j] = followKey (j);
+        ringPhaseRuns[0][(size_t) j] = advanceRing();
+    }
+
+    for (int chunkStart = 0, run = 0; chunkStart < numSamples; chunkStart += chunkLength, run ^= 1)
     {
         const auto chunk = std::min (chunkLength, numSamples - chunkStart);
+        const auto nextStart = chunkStart + chunkLength;
+        const auto nextChunk = std::max (0, std::min (chunkLength, numSamples - nextStart));
+        const auto& keyLevels = keyRuns[(size_t) run];
+        auto& nextKeyLevels = keyRuns[(size_t) (run ^ 1)];
+        auto& nextRingPhases = ringPhaseRuns[(size_t) (run ^ 1)];
 
-        for (int j = 0; j < chunk; ++j)
-        {
-            const auto i = chunkStart + j;
-            // The main input was cleaned of non-finite samples before the loop.
-            float key = 0.0f;
-            if (!externalKey)
-                key = (std::abs (in[0][i]) + std::abs (in[stereo ? 1 : 0][i])) * 0.5f;
-            else if (sidechainLeft != nullptr)
-                key = dsp::KeyFollower::keyOf (sidechainLeft[i], sidechainRight[i]);
+        // Without modulation the sine would be multiplied by 0.
+        if (lockStep.ringDepth != 0.0f)
+            for (int j = 0; j < chunk; ++j)
+                ringSines[(size_t) j] = std::sin (ringPhaseRuns[(size_t) run][(size_t) j]);
 
-            keyLevels[(size_t) j] = follower.process (key);
-        }
-
-        for (int j = 0; j < chunk; ++j)
-        {
-            const auto ringPhaseNow = dsp::lock::advanceRingPhaseBy (phase, ringStep);
-            ringSines[(size_t) j] = lockStep.ringDepth != 0.0f ? std::sin ((float) ringPhaseNow) : 0.0f;
-        }
-
+        // Two plain loops over the chunk, the cutoffs and then their coefficients, which the
+        // compiler works through several samples at a time.
         if constexpr (envelope)
         {
             for (int j = 0; j < chunk; ++j)
+                cutoffs[(size_t) j] =
+                    dsp::envelopedCutoffHz (baseHz, octaves, keyLevels[(size_t) j], sampleRate);
+
+            for (int j = 0; j < chunk; ++j)
             {
-                const auto keyLevel = keyLevels[(size_t) j];
-
-                if (keyLevel != cutoffKey)
-                {
-                    cutoffKey = keyLevel;
-                    cutoffHz = dsp::envelopedCutoffHz (baseHz, octaves, keyLevel, sampleRate);
-
-                    if (cutoffHz != coefficientHz || resonance != coefficientQ)
-                    {
-                        coefficients = dsp::SvfCoefficients::withDamping (cutoffHz, sampleRate, damping);
-                        coefficientHz = cutoffHz;
-                        coefficientQ = resonance;
-                    }
-                }
-
-                cutoffs[(size_t) j] = cutoffHz;
-                coefficientRun[(size_t) j] = coefficients;
+                const auto k = dsp::SvfCoefficients::withDamping (cutoffs[(size_t) j], sampleRate, damping);
+                a1Run[(size_t) j] = k.a1;
+                a2Run[(size_t) j] = k.a2;
+                a3Run[(size_t) j] = k.a3;
             }
+
+            const auto last = (size_t) chunk - 1;
+            cutoffHz = cutoffs[last];
+            coefficients = { damping, a1Run[last], a2Run[last], a3Run[last] };
+            coefficientHz = cutoffHz;
+            coefficientQ = resonance;
         }
 
         for (int j = 0; j < chunk; ++j)
@@ -849,10 +861,13 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 mixed[(size_t) j] = wetRun[(size_t) c][(size_t) j] * wetGain + x[j] * sourceGain * dryGain;
         }
 
-        for (int j = 0; j < chunk; ++j)
+        const auto filterSample = [&] (int j) noexcept
         {
             const auto jj = (size_t) j;
-            const auto& sampleCoefficients = envelope ? coefficientRun[envelope ? jj : 0] : coefficients;
+            const auto sampleCoefficients =
+                envelope ? dsp::SvfCoefficients{ damping, a1Run[envelope ? jj : 0], a2Run[envelope ? jj : 0],
+                                                 a3Run[envelope ? jj : 0] }
+                         : coefficients;
 
             for (int c = 0; c < numChannels; ++c)
             {
@@ -880,7 +895,17 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 outputRun[(size_t) c][jj] =
                     filterState.process (c, mixed, sampleCoefficients, weights, outGain);
             }
+        };
+
+        for (int j = 0; j < nextChunk; ++j)
+        {
+            filterSample (j);
+            nextKeyLevels[(size_t) j] = followKey (nextStart + j);
+            nextRingPhases[(size_t) j] = advanceRing();
         }
+
+        for (int j = nextChunk; j < chunk; ++j)
+            filterSample (j);
 
         // At full bypass the output is the input, already in place.
         if (bypass != 1.0f)
