@@ -16,7 +16,7 @@ namespace
 } // namespace
 
 LoopEcho::LoopEcho()
-    : buffers{ std::vector<float> (lineLength, 0.0f), std::vector<float> (lineLength, 0.0f) }
+    : buffers{ std::vector<float> (lineLength + 1, 0.0f), std::vector<float> (lineLength + 1, 0.0f) }
 {
     setRateSteps();
 }
@@ -200,6 +200,10 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
     buffers[1][(size_t) writeIndex] =
         0.5f * fastTanh ((float) (2.0 * ((0.28 + g) * inputGain * x1 + 0.8 * lowpass[0])));
 
+    if (writeIndex == 0)
+        for (auto& line : buffers)
+            line[(size_t) lineLength] = line[0];
+
     writeIndex = writeIndex == lineLength - 1 ? 0 : writeIndex + 1;
     filled = std::min (filled + 1, lineLength);
 
@@ -260,41 +264,69 @@ int LoopEcho::processSpan (const float* in0, const float* in1, float* out0, floa
     return numSamples;
 }
 
-// One chunk of the fading-in echo, the same arithmetic as process in the same order per sample:
-// the state that runs from sample to sample (fade, gate, wobble, reads, low-pass) goes first, in
-// locals, then the saturating writes and the outputs run as plain loops over the chunk. Returns
-// the samples done: a non-finite read or low-pass ends the chunk there with a reset.
+// One chunk of the fading-in echo, the same arithmetic as process in the same order per sample,
+// laid out as loops over the chunk: what runs from sample to sample (fade, gate, wobble, then
+// the low-pass over the reads) in locals, and everything else as plain loops the compiler can run
+// several samples at a time. Returns the samples done: a non-finite read or low-pass ends the
+// chunk there with a reset.
 int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
                             double delay, double depth) noexcept
 {
-    std::array<std::array<double, chunkLength>, 2> reads, lows;
-    std::array<double, chunkLength> shapes, gates;
+    const auto n = (size_t) numSamples;
+    ChunkState chunk;
 
+    advanceChunkState (chunk, n);
+    readChunk (chunk, n, delay, depth);
+
+    auto count = n;
+    if (!isFinite (chunk, n))
+        count = firstNonFinite (chunk, n);
+
+    writeChunk (chunk, in0, in1, count);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto shaped = (3.0 - 2.0 * chunk.fades[k]) * chunk.fades[k] * chunk.fades[k];
+        out0[k] = (float) (0.45 * shaped * chunk.reads[0][k]);
+        out1[k] = (float) (0.45 * shaped * chunk.reads[1][k]);
+    }
+
+    if (count < n)
+    {
+        out0[count] = 0.0f;
+        out1[count] = 0.0f;
+        reset();
+        return (int) count + 1;
+    }
+
+    lowpass = { chunk.lows[0][n - 1], chunk.lows[1][n - 1] };
+    writeIndex += (int32_t) n;
+    if (writeIndex == lineLength)
+        writeIndex = 0;
+    filled = std::min (filled + (int32_t) n, lineLength);
+    return (int) n;
+}
+
+// Fade, gate and wobble for every sample of the chunk. The fade and the gate hold still once they
+// have arrived, and most samples find them there.
+void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
+{
+    const auto fadeStep = jitterMode ? steps.jitterFadeIn : steps.pingPongFadeIn;
+    const auto slew = steps.gateSlew;
+    const auto phaseStep = steps.gatePhase;
     auto fadeNow = fade;
     auto gateNow = gate;
     auto phase = gatePhase;
     auto lfo = lfoPhase;
     auto sine = wobbleSin;
     auto cosine = wobbleCos;
-    auto low = lowpass;
     auto countdown = wobbleResyncCountdown;
 
-    const auto fadeStep = jitterMode ? steps.jitterFadeIn : steps.pingPongFadeIn;
-    const auto slew = steps.gateSlew;
-    const auto phaseStep = steps.gatePhase;
-    const auto coefficient = lowpassCoefficient;
-    const float* const lines[2]{ buffers[0].data(), buffers[1].data() };
-
-    auto count = numSamples;
-
-    for (int k = 0; k < numSamples; ++k)
+    for (size_t k = 0; k < n; ++k)
     {
-        const auto kk = (size_t) k;
-
-        // Faded in, or with the gate at its target, the step would add nothing.
         if (fadeNow < 1.0)
             fadeNow = std::min (1.0, fadeNow + fadeStep);
-        shapes[kk] = (3.0 - 2.0 * fadeNow) * fadeNow * fadeNow;
+        chunk.fades[k] = fadeNow;
 
         const auto target = phase < 1.0 ? 0.0 : 1.0;
         if (gateNow != target)
@@ -302,7 +334,7 @@ int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, flo
         phase += phaseStep;
         if (phase >= 2.0)
             phase -= 2.0;
-        gates[kk] = 0.72 * gateNow;
+        chunk.gates[k] = 0.72 * gateNow;
 
         if (--countdown <= 0)
         {
@@ -314,12 +346,9 @@ int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, flo
             countdown = wobbleResyncInterval;
         }
 
-        const auto index = writeIndex + k;
-        const auto written = (double) std::min (filled + k, lineLength);
-
         for (size_t side = 0; side < 2; ++side)
         {
-            const auto distance = std::clamp (delay + sine[side] * depth, 1.0, longestDelay);
+            chunk.sines[side][k] = sine[side];
 
             lfo[side] += steps.lfo[side];
             if (lfo[side] >= twoPi)
@@ -328,75 +357,7 @@ int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, flo
             const auto s = sine[side];
             sine[side] = s * wobbleStepCos[side] + cosine[side] * wobbleStepSin[side];
             cosine[side] = cosine[side] * wobbleStepCos[side] - s * wobbleStepSin[side];
-
-            auto position = index - distance;
-            if (position < 0.0)
-                position += lineLength;
-
-            auto read = 0.0;
-            if (!(written < distance))
-            {
-                const auto j = (int32_t) position;
-                const auto j1 = j == lineLength - 1 ? 0 : j + 1;
-                const double a = lines[side][j];
-                const double b = lines[side][j1];
-                read = a + (b - a) * (position - j);
-            }
-
-            reads[side][kk] = read;
-            low[side] += (read - low[side]) * coefficient;
-            lows[side][kk] = low[side];
         }
-
-        if (!allFinite (reads[0][kk], low[0]) || !allFinite (reads[1][kk], low[1]))
-        {
-            count = k;
-            break;
-        }
-    }
-
-    // The writes as loops the compiler can run several samples at a time: the inputs cleaned, the
-    // saturation's arguments at double precision, then its two halves.
-    std::array<std::array<float, chunkLength>, 2> inputs, driven;
-
-    for (size_t k = 0; k < (size_t) count; ++k)
-    {
-        inputs[0][k] = finiteOrZero (in0[k]);
-        inputs[1][k] = finiteOrZero (in1[k]);
-    }
-
-    for (size_t k = 0; k < (size_t) count; ++k)
-    {
-        const auto inputGain = 0.18 * shapes[k];
-        const double x0 = inputs[0][k];
-        const double x1 = inputs[1][k];
-        driven[0][k] = (float) (2.0 * ((1.0 - gates[k]) * inputGain * x0 + 0.8 * lows[1][k]));
-        driven[1][k] = (float) (2.0 * ((0.28 + gates[k]) * inputGain * x1 + 0.8 * lows[0][k]));
-    }
-
-    for (auto& side : driven)
-        for (size_t k = 0; k < (size_t) count; ++k)
-            side[k] = fastTanhArgument (side[k]);
-
-    for (size_t side = 0; side < 2; ++side)
-    {
-        auto* line = buffers[side].data() + writeIndex;
-        for (size_t k = 0; k < (size_t) count; ++k)
-            line[k] = 0.5f * fastTanhOfClamped (driven[side][k]);
-    }
-
-    for (size_t k = 0; k < (size_t) count; ++k)
-    {
-        out0[k] = (float) (0.45 * shapes[k] * reads[0][k]);
-        out1[k] = (float) (0.45 * shapes[k] * reads[1][k]);
-    }
-
-    if (count < numSamples)
-    {
-        out0[count] = 0.0f;
-        out1[count] = 0.0f;
-        reset();
-        return count + 1;
     }
 
     fade = fadeNow;
@@ -405,12 +366,118 @@ int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, flo
     lfoPhase = lfo;
     wobbleSin = sine;
     wobbleCos = cosine;
-    lowpass = low;
     wobbleResyncCountdown = countdown;
-    writeIndex += count;
-    if (writeIndex == lineLength)
-        writeIndex = 0;
-    filled = std::min (filled + count, lineLength);
-    return count;
+}
+
+// The wobbling reads and the low-pass over them. The positions are worked out for the whole chunk
+// first; the reads themselves then run with the low-pass, whose recursion they keep company.
+void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept
+{
+    std::array<std::array<int32_t, chunkLength>, 2> indices;
+    std::array<std::array<double, chunkLength>, 2> fractions;
+    std::array<std::array<double, chunkLength>, 2> distances;
+    std::array<std::array<bool, chunkLength>, 2> unfilled{};
+
+    // min and max rather than std::clamp, which keeps the loops from running two samples at a time.
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t k = 0; k < n; ++k)
+            distances[side][k] =
+                std::min (std::max (delay + chunk.sines[side][k] * depth, 1.0), longestDelay);
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        for (size_t k = 0; k < n; ++k)
+        {
+            auto position = (writeIndex + (int32_t) k) - distances[side][k];
+            position += position < 0.0 ? (double) lineLength : 0.0;
+            const auto j = (int32_t) position;
+            indices[side][k] = j;
+            fractions[side][k] = position - j;
+        }
+    }
+
+    // Nothing is unfilled once the lines have been written all the way round.
+    const auto someUnfilled = filled < lineLength;
+
+    if (someUnfilled)
+        for (size_t side = 0; side < 2; ++side)
+            for (size_t k = 0; k < n; ++k)
+                unfilled[side][k] = (double) std::min (filled + (int32_t) k, lineLength) < distances[side][k];
+
+    auto low = lowpass;
+    const auto coefficient = lowpassCoefficient;
+
+    for (size_t k = 0; k < n; ++k)
+    {
+        for (size_t side = 0; side < 2; ++side)
+        {
+            // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
+            const auto* line = buffers[side].data() + indices[side][k];
+            const double a = line[0];
+            const double b = line[1];
+            const auto read = someUnfilled && unfilled[side][k] ? 0.0 : a + (b - a) * fractions[side][k];
+            chunk.reads[side][k] = read;
+            low[side] += (read - low[side]) * coefficient;
+            chunk.lows[side][k] = low[side];
+        }
+    }
+}
+
+bool LoopEcho::isFinite (const ChunkState& chunk, size_t n) noexcept
+{
+    auto sum = 0.0;
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t k = 0; k < n; ++k)
+            sum +=
+                (chunk.reads[side][k] - chunk.reads[side][k]) + (chunk.lows[side][k] - chunk.lows[side][k]);
+    return sum == 0.0;
+}
+
+size_t LoopEcho::firstNonFinite (const ChunkState& chunk, size_t n) noexcept
+{
+    for (size_t k = 0; k < n; ++k)
+        if (!allFinite (chunk.reads[0][k], chunk.lows[0][k]) ||
+            !allFinite (chunk.reads[1][k], chunk.lows[1][k]))
+            return k;
+    return n;
+}
+
+// The saturating writes, crossing the feedback between the sides: the inputs cleaned, the
+// saturation's arguments at double precision, then its two halves.
+void LoopEcho::writeChunk (const ChunkState& chunk, const float* in0, const float* in1, size_t count) noexcept
+{
+    std::array<std::array<float, chunkLength>, 2> inputs, driven;
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        inputs[0][k] = finiteOrZero (in0[k]);
+        inputs[1][k] = finiteOrZero (in1[k]);
+    }
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto shaped = (3.0 - 2.0 * chunk.fades[k]) * chunk.fades[k] * chunk.fades[k];
+        const auto inputGain = 0.18 * shaped;
+        const double x0 = inputs[0][k];
+        const double x1 = inputs[1][k];
+        const auto g = chunk.gates[k];
+        driven[0][k] = (float) (2.0 * ((1.0 - g) * inputGain * x0 + 0.8 * chunk.lows[1][k]));
+        driven[1][k] = (float) (2.0 * ((0.28 + g) * inputGain * x1 + 0.8 * chunk.lows[0][k]));
+    }
+
+    for (auto& side : driven)
+        for (size_t k = 0; k < count; ++k)
+            side[k] = fastTanhArgument (side[k]);
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto& line = buffers[side];
+        auto* written = line.data() + writeIndex;
+        for (size_t k = 0; k < count; ++k)
+            written[k] = 0.5f * fastTanhOfClamped (driven[side][k]);
+
+        if (writeIndex == 0 && count > 0)
+            line[(size_t) lineLength] = line[0];
+    }
 }
 } // namespace kelvo::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct LoopEcho
     // Back to silence without clearing the lines: filled keeps their stale content unread.
     void reset (bool jitter = false) noexcept;
 
+    // Each line has one guard sample past its end that mirrors its first, so that a read between
+    // the last sample and the first needs no wrap.
     std::array<std::vector<float>, 2> buffers;
     int32_t writeIndex = 0;
     int32_t filled = 0;
@@ -82,6 +85,19 @@ private:
                      float loopLength, bool enabled, bool jitterRequested) noexcept;
     int processChunk (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
                       double delay, double depth) noexcept;
+
+    // What a chunk works out per sample before it writes: [side][sample] where there are two.
+    struct ChunkState
+    {
+        std::array<double, chunkLength> fades, gates;
+        std::array<std::array<double, chunkLength>, 2> sines, reads, lows;
+    };
+
+    void advanceChunkState (ChunkState& chunk, size_t n) noexcept;
+    void readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept;
+    void writeChunk (const ChunkState& chunk, const float* in0, const float* in1, size_t count) noexcept;
+    static bool isFinite (const ChunkState& chunk, size_t n) noexcept;
+    static size_t firstNonFinite (const ChunkState& chunk, size_t n) noexcept;
     static double delayFor (float loopLength, bool jitter) noexcept;
     double depthFor (double delay) const noexcept;
 
