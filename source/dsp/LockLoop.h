@@ -59,6 +59,40 @@ inline float loopWrite (float feed, float crossedTap, float feedback, float lock
     return finiteOrZero (written);
 }
 
+// loopWrite over a run of samples with the same feedback, lock amount and saturation, into out.
+// Each step is a loop of its own that the compiler runs several samples at a time; the result
+// is exactly what loopWrite gives sample by sample.
+inline void loopWriteRun (const float* feed, const float* crossedTap, float* out, int numSamples,
+                          float feedback, float lockAmount, float saturation) noexcept
+{
+    const auto n = (size_t) numSamples;
+    const auto loopGain = feedback + (1.0f - feedback) * lockAmount;
+    const auto feedGain = 1.0f - lockAmount;
+
+    if (const auto amount = saturation * lockAmount; amount > 0.0f)
+    {
+        const auto drive = 1.0f + 9.0f * saturation;
+
+        for (size_t i = 0; i < n; ++i)
+            out[i] = fastTanhArgument (loopGain * crossedTap[i] * drive);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            auto v = loopGain * crossedTap[i];
+            v += (fastTanhOfClamped (out[i]) / drive - v) * amount;
+            out[i] = feed[i] * feedGain + v;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = feed[i] * feedGain + loopGain * crossedTap[i];
+    }
+
+    for (size_t i = 0; i < n; ++i)
+        out[i] = finiteOrZero (out[i]);
+}
+
 // Advances the ring oscillator by one sample of hz and returns the phase this sample
 // uses. The oscillator runs whether or not the loop is locked, so engaging the
 // modulation never restarts it; its sine is only needed while the modulation is heard.

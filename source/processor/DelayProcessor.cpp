@@ -542,6 +542,34 @@ bool DelayProcessor::loopEchoOn (const BlockSettings& block, bool stereo) const 
     return block.lockOn && (block.jitterOn || (stereo && block.pingPongOn && !pingPongAtLock));
 }
 
+// A steady chunk may leave its loop-line writes until after its reads when no read can reach them:
+// every read lies at least the loop length behind its sample, and a loop that grows does so from
+// the length it has.
+bool DelayProcessor::deferLoopWrites (float shortestLoopLength) noexcept
+{
+    return shortestLoopLength >= (float) (steadyChunkLength + 2);
+}
+
+// The loop-line writes of a steady chunk, one channel at a time as plain loops.
+template <int numChannels>
+void DelayProcessor::writeLoopChunk (LockChunk& lockChunk, int firstPosition, int numSamples, float feedback,
+                                     float lockAmount, float saturation) noexcept
+{
+    auto& written = lockChunk.written;
+
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        kelvo::dsp::lock::loopWriteRun (lockChunk.feed[c].data(), lockChunk.crossedTap[c].data(),
+                                        written.data(), numSamples, feedback, lockAmount, saturation);
+
+        // The chunk's positions may wrap round the end of the line once.
+        auto* line = loopBuffer.getChannel ((int) c);
+        const auto beforeWrap = std::min (numSamples, bufferLength - firstPosition);
+        std::copy_n (written.data(), beforeWrap, line + firstPosition);
+        std::copy_n (written.data() + beforeWrap, numSamples - beforeWrap, line);
+    }
+}
+
 // The steady loop's counterpart of lockOutput and the wet mix for a whole chunk, whose ring-
 // modulated loop taps, live taps and loop lengths the line loop has gathered.
 template <int numChannels>
@@ -740,6 +768,9 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         const auto& keyLevels = keyRuns[(size_t) run];
         auto& nextKeyLevels = keyRuns[(size_t) (run ^ 1)];
         auto& nextRingPhases = ringPhaseRuns[(size_t) (run ^ 1)];
+        const auto chunkPosition = position;
+        const auto loopWritesLater =
+            !linesEqual && deferLoopWrites (lockOn ? std::min (growLimit, loopTarget) : loopTarget);
 
         // Without modulation the sine would be multiplied by 0.
         if (lockStep.ringDepth != 0.0f)
@@ -812,9 +843,21 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 const auto k = (size_t) c;
                 const auto written = dsp::DelayBuffer::finiteOrZero (feed[k] + feedback * dc[k]);
                 delayLine[c][position] = written;
-                loopLine[c][position] =
-                    linesEqual ? written
-                               : dsp::lock::loopWrite (feed[k], lc[k], feedback, lock, lockStep.saturation);
+
+                if (linesEqual)
+                {
+                    loopLine[c][position] = written;
+                }
+                else if (loopWritesLater)
+                {
+                    lockChunk.feed[k][(size_t) j] = feed[k];
+                    lockChunk.crossedTap[k][(size_t) j] = lc[k];
+                }
+                else
+                {
+                    loopLine[c][position] =
+                        dsp::lock::loopWrite (feed[k], lc[k], feedback, lock, lockStep.saturation);
+                }
             }
 
             if (++position >= length)
@@ -845,6 +888,10 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             for (int c = 0; c < numChannels; ++c)
                 wetRun[(size_t) c][(size_t) j] = wet[(size_t) c];
         }
+
+        if (loopWritesLater)
+            writeLoopChunk<numChannels> (lockChunk, chunkPosition, chunk, feedback, lock,
+                                         lockStep.saturation);
 
         if (!lockIdle)
             mixLockChunk<numChannels> (lockChunk, keyLevels.data(), chunk, duck, lock, width, block, wetRun);

@@ -256,9 +256,14 @@ private:
 
     struct LockChunk
     {
-        ChunkChannels lockOut, liveTap, echo;
-        std::array<float, steadyChunkLength> loopLength;
+        ChunkChannels lockOut, liveTap, echo, feed, crossedTap;
+        std::array<float, steadyChunkLength> loopLength, written;
     };
+
+    static bool deferLoopWrites (float shortestLoopLength) noexcept;
+    template <int numChannels>
+    void writeLoopChunk (LockChunk& lockChunk, int firstPosition, int numSamples, float feedback,
+                         float lockAmount, float saturation) noexcept;
 
     template <int numChannels>
     void mixLockChunk (LockChunk& lockChunk, const float* keyLevels, int numSamples, float duck,

@@ -65,6 +65,42 @@ TEST (LockLoop, FullSaturationCompressesALoudLoopPassAfterPassAndSparesAQuietOne
     EXPECT_NEAR (half, 1.0f + (std::tanh (5.5f) / 5.5f - 1.0f) * 0.5f, 1e-6f);
 }
 
+// Steady blocks write the loop line a run at a time; each value must be the one loopWrite gives.
+TEST (LockLoop, LoopWriteRunMatchesLoopWriteSampleBySample)
+{
+    struct Case
+    {
+        float feedback, lockAmount, saturation;
+    };
+    const Case cases[]{
+        { 0.6f, 0.0f, 0.7f }, // unlocked: no saturation whatever its setting
+        { 0.6f, 0.3f, 0.0f }, // locking without saturation
+        { 0.6f, 0.3f, 0.7f }, // locking with it
+        { 0.2f, 1.0f, 1.0f }, // locked, full drive
+    };
+
+    constexpr int n = 61;
+    std::vector<float> feed (n), tap (n), out (n);
+    for (int i = 0; i < n; ++i)
+    {
+        feed[(size_t) i] = (float) std::sin (i * 0.7) * 0.8f;
+        tap[(size_t) i] = (float) std::cos (i * 0.3) * (i % 5 == 0 ? 3.0f : 0.9f);
+    }
+    feed[7] = NAN;
+    tap[11] = INFINITY;
+    tap[12] = -1.0e30f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lockAmount);
+        lock::loopWriteRun (feed.data(), tap.data(), out.data(), n, c.feedback, c.lockAmount, c.saturation);
+
+        for (size_t i = 0; i < (size_t) n; ++i)
+            ASSERT_EQ (out[i], lock::loopWrite (feed[i], tap[i], c.feedback, c.lockAmount, c.saturation))
+                << i;
+    }
+}
+
 TEST (LockLoop, RingModulatorAtFullDepthMultipliesByItsCarrier)
 {
     EXPECT_EQ (lock::ringModulate (0.7f, 0.9f, 0.0f), 0.7f);
