@@ -128,10 +128,14 @@ inline float ringModulate (float tap, float sine, float depth) noexcept
 
 // The loop echo joins the lock output in proportion to the lock amount; an echo that is exactly
 // silent leaves the output untouched.
+inline float withEcho (float lockOut, float echo, float lockAmount) noexcept
+{
+    return echo != 0.0f ? lockOut + echo * lockAmount : lockOut;
+}
+
 inline void addEcho (float& lockOut, float echo, float lockAmount) noexcept
 {
-    if (echo != 0.0f)
-        lockOut += echo * lockAmount;
+    lockOut = withEcho (lockOut, echo, lockAmount);
 }
 
 // The ducker acts on the locked loop alone: with the lock off it has no effect.

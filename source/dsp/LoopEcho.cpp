@@ -396,8 +396,9 @@ void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double dept
         }
     }
 
-    // Nothing is unfilled once the lines have been written all the way round.
-    const auto someUnfilled = filled < lineLength;
+    // Nothing is unfilled once the lines hold more than the longest read distance: they have been
+    // written beyond it (a little beyond, the wobble's sine may stray past 1 by a rounding).
+    const auto someUnfilled = (double) filled < delay + depth * 1.001 + 1.0;
 
     if (someUnfilled)
         for (size_t side = 0; side < 2; ++side)

@@ -585,33 +585,38 @@ void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels,
     loopEcho.process (out[0].data(), out[stereo ? 1 : 0].data(), lockChunk.loopLength.data(), echo[0].data(),
                       echo[1].data(), numSamples, loopEchoOn (block, stereo), block.jitterOn);
 
-    for (size_t j = 0; j < (size_t) numSamples; ++j)
+    // The same arithmetic as lockOutput and the wet mix per sample, as plain loops over the chunk.
+    const auto n = (size_t) numSamples;
+
+    if constexpr (stereo)
     {
-        std::array<float, 2> mixed{};
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t j = 0; j < n; ++j)
+                out[c][j] = lock::withEcho (out[c][j], echo[c][j], lockAmount);
+    }
+    else
+    {
+        for (size_t j = 0; j < n; ++j)
+            out[0][j] = lock::withEcho (out[0][j], (echo[0][j] + echo[1][j]) * 0.5f, lockAmount);
+    }
 
-        if constexpr (stereo)
+    // The echo's outputs are spent; the ducking gains take their place.
+    auto& duckGains = echo[0];
+    for (size_t j = 0; j < n; ++j)
+        duckGains[j] = lock::duckGain (duck, keyLevels[j], lockAmount);
+
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+        for (size_t j = 0; j < n; ++j)
+            wet[c][j] = lock::wetMix (out[c][j], lockChunk.liveTap[c][j], duckGains[j], lockAmount);
+
+    if constexpr (stereo)
+    {
+        for (size_t j = 0; j < n; ++j)
         {
-            lock::addEcho (out[0][j], echo[0][j], lockAmount);
-            lock::addEcho (out[1][j], echo[1][j], lockAmount);
+            const auto widened = kelvo::dsp::applyWidth ({ wet[0][j], wet[1][j] }, width);
+            wet[0][j] = widened.left;
+            wet[1][j] = widened.right;
         }
-        else
-        {
-            lock::addEcho (out[0][j], (echo[0][j] + echo[1][j]) * 0.5f, lockAmount);
-        }
-
-        const auto duckGain = lock::duckGain (duck, keyLevels[j], lockAmount);
-
-        for (size_t c = 0; c < (size_t) numChannels; ++c)
-            mixed[c] = lock::wetMix (out[c][j], lockChunk.liveTap[c][j], duckGain, lockAmount);
-
-        if constexpr (stereo)
-        {
-            const auto widened = kelvo::dsp::applyWidth ({ mixed[0], mixed[1] }, width);
-            mixed = { widened.left, widened.right };
-        }
-
-        for (size_t c = 0; c < (size_t) numChannels; ++c)
-            wet[c][j] = mixed[c];
     }
 }
 
