@@ -153,10 +153,50 @@ struct OutputFilter
         svfIc2 = {};
     }
 
+    /** The band-pass and low-pass taps of one sample, from which every response is blended. */
+    struct Taps
+    {
+        float band = 0.0f;
+        float low = 0.0f;
+    };
+
     /** Filters one sample of `channel` and scales it by `outputGain`; a non-finite
         result or state resets that channel so one bad sample cannot latch. */
     float process (int channel, float x, const SvfCoefficients& k, ResponseWeights w,
                    float outputGain) noexcept
+    {
+        const auto taps = integrate (channel, x, k);
+        const auto y = respond (x, taps, k.damping, w, outputGain);
+
+        if (!allFinite (y, svfIc1[(size_t) channel], svfIc2[(size_t) channel]))
+            resetChannel (channel);
+
+        return y;
+    }
+
+    /** The recursion of process() alone, for a run of samples whose responses are blended
+        afterwards in a loop of their own: only a non-finite state resets the channel here, so
+        the caller has to check the responses and, should one not be finite, filter the run
+        again from its starting states with process(). */
+    Taps advance (int channel, float x, const SvfCoefficients& k) noexcept
+    {
+        const auto taps = integrate (channel, x, k);
+
+        if (!allFinite (svfIc1[(size_t) channel], svfIc2[(size_t) channel], 0.0f))
+            resetChannel (channel);
+
+        return taps;
+    }
+
+    static float respond (float x, Taps taps, float damping, ResponseWeights w, float outputGain) noexcept
+    {
+        const auto notch = x - damping * taps.band;
+        const auto high = notch - taps.low;
+        return (high * w.highPass + taps.low * w.lowPass + notch * w.notch) * outputGain;
+    }
+
+private:
+    Taps integrate (int channel, float x, const SvfCoefficients& k) noexcept
     {
         auto& s1 = svfIc1[(size_t) channel];
         auto& s2 = svfIc2[(size_t) channel];
@@ -166,18 +206,13 @@ struct OutputFilter
         const auto low = s2 + k.a2 * s1 + k.a3 * d;
         s1 = 2.0f * band - s1;
         s2 = 2.0f * low - s2;
+        return { band, low };
+    }
 
-        const auto notch = x - k.damping * band;
-        const auto high = notch - low;
-        const auto y = (high * w.highPass + low * w.lowPass + notch * w.notch) * outputGain;
-
-        if (!allFinite (y, s1, s2))
-        {
-            s1 = 0.0f;
-            s2 = 0.0f;
-        }
-
-        return y;
+    void resetChannel (int channel) noexcept
+    {
+        svfIc1[(size_t) channel] = 0.0f;
+        svfIc2[(size_t) channel] = 0.0f;
     }
 };
 } // namespace kelvo::dsp

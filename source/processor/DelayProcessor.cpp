@@ -628,6 +628,119 @@ void DelayProcessor::processSamples (float* const* channels, int numSamples, con
         processSample<numChannels> (channels, i, block, trace);
 }
 
+namespace
+{
+// The lines of a steady block whose lock section is idle and whose loop line mirrors the
+// free-running one, with what they need per block.
+struct MirroredLines
+{
+    float* const* delay;
+    float* const* loop;
+    int length;
+    float delayLength;
+    float sourceGain, feedback, pingPong, width;
+};
+
+constexpr int longestLineRun = 64;
+using LineRun = std::array<float, longestLineRun>;
+
+// A run of samples from `position` on that does not wrap the write index, with a delay longer
+// than the run, so that no tap reads a sample the run writes. The taps are therefore read first,
+// then the values written and the wet signal worked out, and the writes made last: plain loops
+// over the run that the compiler does several samples at a time, with the arithmetic of a sample
+// at a time.
+template <int numChannels>
+void runMirroredLines (const MirroredLines& lines, const float* const* input, float* const* wet, int position,
+                       int count) noexcept
+{
+    namespace dsp = kelvo::dsp;
+    constexpr auto stereo = numChannels == 2;
+    jassert (count <= longestLineRun && position + count <= lines.length);
+
+    std::array<int, longestLineRun> first{};
+    LineRun fraction{};
+
+    for (int j = 0; j < count; ++j)
+    {
+        auto p = (float) (position + j) - lines.delayLength;
+        if (p < 0.0f)
+            p += (float) lines.length;
+
+        const auto index = (int) p;
+        first[(size_t) j] = index;
+        fraction[(size_t) j] = p - (float) index;
+    }
+
+    // Mostly the run reads one stretch of the line, which needs no index per sample.
+    auto outOfStep = first[(size_t) count - 1] + 1 >= lines.length ? 1 : 0;
+    for (int j = 0; j < count; ++j)
+        outOfStep += first[(size_t) j] != first[0] + j ? 1 : 0;
+
+    // Every write into the lines is cleaned, so their samples are finite.
+    std::array<LineRun, 2> taps{};
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* line = lines.delay[c];
+        auto& tap = taps[(size_t) c];
+
+        if (outOfStep == 0)
+        {
+            const auto* s = line + first[0];
+            for (int j = 0; j < count; ++j)
+                tap[(size_t) j] = s[j] + (s[j + 1] - s[j]) * fraction[(size_t) j];
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const auto i0 = first[(size_t) j];
+                const auto i1 = i0 + 1 == lines.length ? 0 : i0 + 1;
+                tap[(size_t) j] = line[i0] + (line[i1] - line[i0]) * fraction[(size_t) j];
+            }
+        }
+    }
+
+    std::array<LineRun, 2> written{};
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto jj = (size_t) j;
+        const auto a = lines.sourceGain * input[0][j];
+
+        if constexpr (stereo)
+        {
+            const auto b = lines.sourceGain * input[1][j];
+            const auto feed = dsp::pingPongFeed ({ a, b }, lines.pingPong);
+            const auto crossed = dsp::crossTaps ({ taps[0][jj], taps[1][jj] }, lines.pingPong);
+            written[0][jj] = dsp::finiteOrZero (feed.left + lines.feedback * crossed.left);
+            written[1][jj] = dsp::finiteOrZero (feed.right + lines.feedback * crossed.right);
+
+            const auto widened = dsp::applyWidth ({ taps[0][jj], taps[1][jj] }, lines.width);
+            wet[0][j] = widened.left;
+            wet[1][j] = widened.right;
+        }
+        else
+        {
+            written[0][jj] = dsp::finiteOrZero (a + lines.feedback * taps[0][jj]);
+            wet[0][j] = taps[0][jj];
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* delay = lines.delay[c] + position;
+        auto* loop = lines.loop[c] + position;
+
+        for (int j = 0; j < count; ++j)
+        {
+            delay[j] = written[(size_t) c][(size_t) j];
+            loop[j] = written[(size_t) c][(size_t) j];
+        }
+    }
+}
+} // namespace
+
 // The sample loop of a block in which no smoother moves. It runs the same stages in the same
 // order as processSample, but on local copies of the state it carries from sample to sample and
 // with everything that only changes per block worked out once: the compiler can then keep the
@@ -703,6 +816,9 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     float* const delayLine[2]{ delayBuffer.getChannel (0), delayBuffer.getChannel (1) };
     float* const loopLine[2]{ loopBuffer.getChannel (0), loopBuffer.getChannel (1) };
 
+    const MirroredLines mirrored{ delayLine,  loopLine, length,   delayLength,
+                                  sourceGain, feedback, pingPong, width };
+
     auto follower = keyFollower;
     auto filterState = outputFilter;
     auto coefficients = filterCoefficients;
@@ -738,10 +854,11 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     // after the other. The cutoffs with their coefficients and the ring sines follow in plain
     // loops of their own, where neighbouring samples are worked out together.
     constexpr int chunkLength = steadyChunkLength;
+    static_assert (chunkLength <= longestLineRun);
     std::array<std::array<float, chunkLength>, 2> keyRuns{}, ringPhaseRuns{};
     std::array<float, chunkLength> ringSines{}, cutoffs{};
     std::array<float, envelope ? chunkLength : 1> a1Run{}, a2Run{}, a3Run{};
-    std::array<std::array<float, chunkLength>, 2> wetRun{}, mixedRun{}, outputRun{};
+    std::array<std::array<float, chunkLength>, 2> wetRun{}, mixedRun{}, outputRun{}, bandRun{}, lowRun{};
     LockChunk lockChunk;
 
     // The main input was cleaned of non-finite samples before the loop.
@@ -805,7 +922,23 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             coefficientQ = resonance;
         }
 
-        for (int j = 0; j < chunk; ++j)
+        // Mirrored lines with a delay longer than the chunk go through the chunk as runs of their own.
+        const auto mirroredRuns = plainLines && delayLength >= (float) (chunk + 2);
+
+        for (int done = 0; mirroredRuns && done < chunk;)
+        {
+            const auto count = std::min (chunk - done, length - position);
+            const float* const input[2]{ in[0] + chunkStart + done, in[stereo ? 1 : 0] + chunkStart + done };
+            float* const wet[2]{ wetRun[0].data() + done, wetRun[1].data() + done };
+            runMirroredLines<numChannels> (mirrored, input, wet, position, count);
+            done += count;
+            position += count;
+
+            if (position >= length)
+                position = 0;
+        }
+
+        for (int j = 0; !mirroredRuns && j < chunk; ++j)
         {
             const auto i = chunkStart + j;
             lockStep.ringSine = ringSines[(size_t) j];
@@ -913,13 +1046,21 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 mixed[(size_t) j] = wetRun[(size_t) c][(size_t) j] * wetGain + x[j] * sourceGain * dryGain;
         }
 
+        const auto coefficientsAt = [&] (size_t j) noexcept
+        {
+            return envelope ? dsp::SvfCoefficients{ damping, a1Run[envelope ? j : 0], a2Run[envelope ? j : 0],
+                                                    a3Run[envelope ? j : 0] }
+                            : coefficients;
+        };
+
+        // The filter's recursion is a chain from sample to sample; the responses blended from its
+        // taps are not, and follow over the whole chunk in a plain loop.
+        const auto startingFilter = filterState;
+
         const auto filterSample = [&] (int j) noexcept
         {
             const auto jj = (size_t) j;
-            const auto sampleCoefficients =
-                envelope ? dsp::SvfCoefficients{ damping, a1Run[envelope ? jj : 0], a2Run[envelope ? jj : 0],
-                                                 a3Run[envelope ? jj : 0] }
-                         : coefficients;
+            const auto sampleCoefficients = coefficientsAt (jj);
 
             for (int c = 0; c < numChannels; ++c)
             {
@@ -944,8 +1085,9 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                     }
                 }
 
-                outputRun[(size_t) c][jj] =
-                    filterState.process (c, mixed, sampleCoefficients, weights, outGain);
+                const auto taps = filterState.advance (c, mixed, sampleCoefficients);
+                bandRun[(size_t) c][jj] = taps.band;
+                lowRun[(size_t) c][jj] = taps.low;
             }
         };
 
@@ -958,6 +1100,36 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
 
         for (int j = nextChunk; j < chunk; ++j)
             filterSample (j);
+
+        const auto responseDamping = envelope ? damping : coefficients.damping;
+        auto unfinished = 0;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto& mixed = mixedRun[(size_t) c];
+            auto& y = outputRun[(size_t) c];
+
+            for (int j = 0; j < chunk; ++j)
+            {
+                const auto jj = (size_t) j;
+                y[jj] = dsp::OutputFilter::respond (mixed[jj],
+                                                    { bandRun[(size_t) c][jj], lowRun[(size_t) c][jj] },
+                                                    responseDamping, weights, outGain);
+                unfinished += dsp::isFiniteValue (y[jj]) ? 0 : 1;
+            }
+        }
+
+        // A response that overflowed resets its channel from that sample on: the chunk is
+        // filtered again, a sample at a time.
+        if (unfinished != 0)
+        {
+            filterState = startingFilter;
+
+            for (int j = 0; j < chunk; ++j)
+                for (int c = 0; c < numChannels; ++c)
+                    outputRun[(size_t) c][(size_t) j] = filterState.process (
+                        c, mixedRun[(size_t) c][(size_t) j], coefficientsAt ((size_t) j), weights, outGain);
+        }
 
         // At full bypass the output is the input, already in place.
         if (bypass != 1.0f)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <random>
 
 using namespace kelvo::dsp;
 
@@ -129,4 +130,32 @@ TEST (OutputFilter, NonFiniteInputResetsOnlyThatChannel)
     EXPECT_EQ (filter.svfIc2[0], 0.0f);
     EXPECT_EQ (filter.svfIc2[1], right);
     EXPECT_TRUE (std::isfinite (filter.process (0, 0.5f, k, lowPass, 1.0f)));
+}
+
+TEST (OutputFilter, RecursionThenResponseMatchesProcessingEachSample)
+{
+    const auto k = SvfCoefficients::make (700.0f, 48000.0f, 0.9f);
+    const ResponseWeights blend{ 0.2f, 0.5f, 0.3f };
+    OutputFilter whole, split;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto x = noise (random);
+        const auto expected = whole.process (1, x, k, blend, 1.5f);
+        const auto taps = split.advance (1, x, k);
+        ASSERT_EQ (OutputFilter::respond (x, taps, k.damping, blend, 1.5f), expected) << i;
+        ASSERT_EQ (split.svfIc1[1], whole.svfIc1[1]) << i;
+        ASSERT_EQ (split.svfIc2[1], whole.svfIc2[1]) << i;
+    }
+}
+
+TEST (SvfCoefficients, PrewarpingAndEnvelopeRatioAreExactToFloatPrecision)
+{
+    for (auto x = 1.0e-4f; x <= 0.49f * (float) pi; x *= 1.01f)
+        EXPECT_NEAR (prewarpedTan (x) / std::tan ((double) x), 1.0, 1.2e-7) << x;
+
+    for (auto x = -8.0f; x <= 8.0f; x += 0.01f)
+        EXPECT_NEAR (octavesToRatio (x) / std::exp2 ((double) x), 1.0, 1.2e-7) << x;
 }

@@ -331,6 +331,42 @@ TEST (SignalPath, NonFiniteInputSilencesOnlyThatSample)
                 << "channel " << c << " sample " << i;
 }
 
+// A sample so loud that the output gain takes it past the largest float resets the filter, as a
+// non-finite one does: that sample is silent and what follows sounds as if the filter started
+// from rest there.
+TEST (SignalPath, OverflowingOutputResetsTheFilter)
+{
+    constexpr int loudAt = 100;
+    auto quietStart = silentSignal (2, 4000);
+    for (int i = loudAt + 1; i < quietStart.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            quietStart.setSample (c, i, 0.5f * std::sin (0.02f * (float) (i + 70 * c)));
+
+    auto loud = quietStart;
+    for (int i = 0; i <= loudAt; ++i)
+        for (int c = 0; c < 2; ++c)
+            loud.setSample (c, i, i == loudAt ? 1.0e38f : 0.3f * std::sin (0.05f * (float) i));
+
+    const auto render = [] (const juce::AudioBuffer<float>& signal)
+    {
+        ProcessorRig rig;
+        rig.set (id::mix, 0.0f);
+        rig.set (id::outGain, 18.0f);
+        rig.set (id::filterType, 0.0f);
+        rig.set (id::filterHz, 3000.0f);
+        rig.prepare();
+        return rig.render (signal);
+    };
+
+    const auto expected = render (quietStart);
+    const auto actual = render (loud);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = loudAt; i < expected.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i))
+                << "channel " << c << " sample " << i;
+}
+
 TEST (SignalPath, RandomAutomationAtHighFeedbackStaysFiniteAndBounded)
 {
     ProcessorRig rig;
