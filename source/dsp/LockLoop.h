@@ -118,6 +118,33 @@ inline double advanceRingPhase (double& phase, double hz, double sampleRate) noe
     return advanceRingPhaseBy (phase, ringPhaseStep (hz, sampleRate));
 }
 
+// The ring oscillator's sine at a phase in [0, 2 pi], within 3e-7 of the exact value: reduced
+// onto [-pi/2, pi/2] by the sine's symmetries, then a minimax polynomial. Unlike the library's
+// sine it is plain arithmetic, so a loop over a chunk of phases runs four at a time.
+inline float ringSine (float phase) noexcept
+{
+    // Each constant is split so that the reduction keeps the phase's own precision.
+    constexpr float twoPiHigh = 6.28125f, twoPiLow = 1.9353071795864769e-3f;
+    constexpr float piHigh = 3.140625f, piLow = 9.676535897932384e-4f;
+    constexpr float pi = std::numbers::pi_v<float>, halfPi = pi * 0.5f;
+
+    auto x = phase > pi ? (phase - twoPiHigh) - twoPiLow : phase;
+    x = x > halfPi ? (piHigh - x) + piLow : x;
+    x = x < -halfPi ? (-piHigh - x) - piLow : x;
+
+    const auto z = x * x;
+    return x *
+           (0.9999999765918909f +
+            z * (-0.16666647635545376f +
+                 z * (0.008332899835368007f + z * (-0.0001980089837480924f + z * 2.5904895590962373e-06f))));
+}
+
+inline void ringSineRun (const float* phases, float* sines, int numSamples) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+        sines[i] = ringSine (phases[i]);
+}
+
 // At full depth the loop tap is multiplied by 0.15 + 1.2021 sin: a ring modulation
 // with a little of the unmodulated signal left in.
 inline float ringModulate (float tap, float sine, float depth) noexcept

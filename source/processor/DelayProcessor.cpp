@@ -503,7 +503,7 @@ DelayProcessor::LockStep DelayProcessor::nextLockStep (float lockAmount) noexcep
     // Without modulation the sine would be multiplied by 0; most samples skip it. The phase is
     // kept in double so that it never drifts; its sine is only needed at float precision.
     if (step.ringDepth != 0.0f)
-        step.ringSine = std::sin ((float) phase);
+        step.ringSine = kelvo::dsp::lock::ringSine ((float) phase);
 
     return step;
 }
@@ -896,8 +896,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
 
         // Without modulation the sine would be multiplied by 0.
         if (lockStep.ringDepth != 0.0f)
-            for (int j = 0; j < chunk; ++j)
-                ringSines[(size_t) j] = std::sin (ringPhaseRuns[(size_t) run][(size_t) j]);
+            dsp::lock::ringSineRun (ringPhaseRuns[(size_t) run].data(), ringSines.data(), chunk);
 
         // Two plain loops over the chunk, the cutoffs and then their coefficients, which the
         // compiler works through several samples at a time.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -99,6 +100,27 @@ TEST (LockLoop, LoopWriteRunMatchesLoopWriteSampleBySample)
             ASSERT_EQ (out[i], lock::loopWrite (feed[i], tap[i], c.feedback, c.lockAmount, c.saturation))
                 << i;
     }
+}
+
+TEST (LockLoop, RingSineMatchesTheSineOverTheWholeTurn)
+{
+    constexpr int n = 200001;
+    std::vector<float> phases (n), sines (n);
+    for (int i = 0; i < n; ++i)
+        phases[(size_t) i] = (float) (2.0 * std::numbers::pi * i / (n - 1));
+    phases.back() = (float) (2.0 * std::numbers::pi); // rounds a little above 2 pi
+
+    lock::ringSineRun (phases.data(), sines.data(), n);
+
+    auto worst = 0.0;
+    for (size_t i = 0; i < (size_t) n; ++i)
+    {
+        ASSERT_EQ (sines[i], lock::ringSine (phases[i]));
+        worst = std::max (worst, std::abs ((double) sines[i] - std::sin ((double) phases[i])));
+    }
+
+    EXPECT_LT (worst, 3.0e-7);
+    EXPECT_EQ (lock::ringSine (0.0f), 0.0f);
 }
 
 TEST (LockLoop, RingModulatorAtFullDepthMultipliesByItsCarrier)
