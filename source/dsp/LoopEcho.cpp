@@ -26,9 +26,15 @@ void LoopEcho::setRateSteps() noexcept
     for (size_t side = 0; side < 2; ++side)
     {
         steps.lfo[side] = twoPi * wobbleHz[side] / sampleRate;
-        wobbleStepSin[side] = std::sin (steps.lfo[side]);
-        wobbleStepCos[side] = std::cos (steps.lfo[side]);
+
+        for (size_t k = 0; k <= (size_t) wobbleSpan; ++k)
+        {
+            wobbleTurnCos[side][k] = std::cos ((double) k * steps.lfo[side]);
+            wobbleTurnSin[side][k] = std::sin ((double) k * steps.lfo[side]);
+        }
     }
+
+    wobbleAnchorsLeft = 0;
 
     steps.gateSlew = 1.0 / (0.03 * sampleRate);
     steps.fadeOut = 1.0 / (0.2 * sampleRate);
@@ -54,7 +60,35 @@ void LoopEcho::resyncWobble() noexcept
         wobbleSin[side] = std::sin (lfoPhase[side]);
         wobbleCos[side] = std::cos (lfoPhase[side]);
     }
-    wobbleResyncCountdown = wobbleResyncInterval;
+    wobbleOffset = 0;
+    wobbleAnchorsLeft = wobbleAnchorsPerResync;
+}
+
+// Called when the anchor is due to move (at the start of a sample): a whole span on, or back
+// onto lfoPhase, which then holds the phase of the sample about to be worked out.
+void LoopEcho::moveWobbleAnchor() noexcept
+{
+    if (wobbleAnchorsLeft <= 1)
+    {
+        resyncWobble();
+        return;
+    }
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const auto s = wobbleSin[side];
+        const auto c = wobbleCos[side];
+        wobbleSin[side] = s * wobbleTurnCos[side][wobbleSpan] + c * wobbleTurnSin[side][wobbleSpan];
+        wobbleCos[side] = c * wobbleTurnCos[side][wobbleSpan] - s * wobbleTurnSin[side][wobbleSpan];
+    }
+    wobbleOffset = 0;
+    --wobbleAnchorsLeft;
+}
+
+inline double LoopEcho::wobbleSine (size_t side) const noexcept
+{
+    const auto k = (size_t) wobbleOffset;
+    return wobbleSin[side] * wobbleTurnCos[side][k] + wobbleCos[side] * wobbleTurnSin[side][k];
 }
 
 double LoopEcho::lowpassCoefficientFor (double rate) noexcept
@@ -72,7 +106,7 @@ void LoopEcho::reset (bool jitter) noexcept
     gate = 0.5;
     lfoPhase = { 0.0, 1.3 };
     jitterMode = jitter;
-    wobbleResyncCountdown = 0;
+    wobbleAnchorsLeft = 0;
 }
 
 void LoopEcho::prepare (double newSampleRate, bool lockOn)
@@ -85,7 +119,6 @@ void LoopEcho::prepare (double newSampleRate, bool lockOn)
     sampleRate = rate;
     lowpassCoefficient = lowpassCoefficientFor (rate);
     setRateSteps();
-    wobbleResyncCountdown = 0;
 }
 
 inline void LoopEcho::advanceFade (bool fadingIn, double delay) noexcept
@@ -109,18 +142,14 @@ inline void LoopEcho::advanceGate (double delay) noexcept
         gatePhase -= 2.0;
 }
 
-inline double LoopEcho::readLine (int side, double delay, double depth) noexcept
+inline double LoopEcho::readLine (int side, double sine, double delay, double depth) noexcept
 {
     const auto i = (size_t) side;
-    const auto distance = std::clamp (delay + wobbleSin[i] * depth, 1.0, longestDelay);
+    const auto distance = std::clamp (delay + sine * depth, 1.0, longestDelay);
 
     lfoPhase[i] += steps.lfo[i];
     if (lfoPhase[i] >= twoPi)
         lfoPhase[i] -= twoPi;
-
-    const auto s = wobbleSin[i];
-    wobbleSin[i] = s * wobbleStepCos[i] + wobbleCos[i] * wobbleStepSin[i];
-    wobbleCos[i] = wobbleCos[i] * wobbleStepCos[i] - s * wobbleStepSin[i];
 
     auto position = writeIndex - distance;
     if (position < 0.0)
@@ -171,13 +200,16 @@ LoopEcho::Frame LoopEcho::process (float in0, float in1, float loopLength, bool 
 
     const auto depth = depthFor (delay);
 
-    if (--wobbleResyncCountdown <= 0)
-        resyncWobble();
+    if (wobbleAnchorsLeft <= 0 || wobbleOffset == wobbleSpan)
+        moveWobbleAnchor();
+
+    const std::array sines{ wobbleSine (0), wobbleSine (1) };
+    ++wobbleOffset;
 
     std::array<double, 2> read{};
     for (int side = 0; side < 2; ++side)
     {
-        read[(size_t) side] = readLine (side, delay, depth);
+        read[(size_t) side] = readLine (side, sines[(size_t) side], delay, depth);
         auto& lp = lowpass[(size_t) side];
         lp += (read[(size_t) side] - lp) * lowpassCoefficient;
 
@@ -318,9 +350,7 @@ void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
     auto gateNow = gate;
     auto phase = gatePhase;
     auto lfo = lfoPhase;
-    auto sine = wobbleSin;
-    auto cosine = wobbleCos;
-    auto countdown = wobbleResyncCountdown;
+    std::array<std::array<double, chunkLength>, 2> lfoPhases;
 
     for (size_t k = 0; k < n; ++k)
     {
@@ -336,37 +366,53 @@ void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
             phase -= 2.0;
         chunk.gates[k] = 0.72 * gateNow;
 
-        if (--countdown <= 0)
-        {
-            for (size_t side = 0; side < 2; ++side)
-            {
-                sine[side] = std::sin (lfo[side]);
-                cosine[side] = std::cos (lfo[side]);
-            }
-            countdown = wobbleResyncInterval;
-        }
-
         for (size_t side = 0; side < 2; ++side)
         {
-            chunk.sines[side][k] = sine[side];
-
+            lfoPhases[side][k] = lfo[side];
             lfo[side] += steps.lfo[side];
             if (lfo[side] >= twoPi)
                 lfo[side] -= twoPi;
-
-            const auto s = sine[side];
-            sine[side] = s * wobbleStepCos[side] + cosine[side] * wobbleStepSin[side];
-            cosine[side] = cosine[side] * wobbleStepCos[side] - s * wobbleStepSin[side];
         }
     }
 
     fade = fadeNow;
     gate = gateNow;
     gatePhase = phase;
+    chunkWobble (chunk, lfoPhases, n);
     lfoPhase = lfo;
-    wobbleSin = sine;
-    wobbleCos = cosine;
-    wobbleResyncCountdown = countdown;
+}
+
+// The wobble's sines, a span of the phasor's table at a time. phases holds each sample's
+// lfoPhase, which a resync in the chunk starts from.
+void LoopEcho::chunkWobble (ChunkState& chunk, const std::array<std::array<double, chunkLength>, 2>& phases,
+                            size_t n) noexcept
+{
+    for (size_t k = 0; k < n;)
+    {
+        if (wobbleAnchorsLeft <= 0 || wobbleOffset == wobbleSpan)
+        {
+            lfoPhase = { phases[0][k], phases[1][k] };
+            moveWobbleAnchor();
+        }
+
+        const auto offset = (size_t) wobbleOffset;
+        const auto count = std::min (n - k, (size_t) wobbleSpan - offset);
+
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const auto s = wobbleSin[side];
+            const auto c = wobbleCos[side];
+            const auto* turnCos = wobbleTurnCos[side].data() + offset;
+            const auto* turnSin = wobbleTurnSin[side].data() + offset;
+            auto* sines = chunk.sines[side].data() + k;
+
+            for (size_t t = 0; t < count; ++t)
+                sines[t] = s * turnCos[t] + c * turnSin[t];
+        }
+
+        wobbleOffset += (int) count;
+        k += count;
+    }
 }
 
 // The wobbling reads and the low-pass over them. The positions are worked out for the whole chunk

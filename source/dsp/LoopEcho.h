@@ -57,12 +57,16 @@ struct LoopEcho
 private:
     static double lowpassCoefficientFor (double rate) noexcept;
 
-    // The wobble's sines come from a rotating phasor per side, put back onto lfoPhase every
-    // few thousand samples: two sines per sample would cost more than the rest of the echo.
-    static constexpr int wobbleResyncInterval = 4096;
+    // The wobble's sines come from a phasor per side: an anchor (the sine and cosine at one
+    // sample) turned by a table of the next steps' rotations, so that a chunk works out its sines
+    // as a plain loop. The anchor moves on every wobbleSpan samples and is put back onto lfoPhase
+    // every few thousand: two library sines per sample would cost more than the rest of the echo.
+    static constexpr int wobbleSpan = 64;
+    static constexpr int wobbleAnchorsPerResync = 64;
     std::array<double, 2> wobbleSin{ 0.0, 0.0 }, wobbleCos{ 1.0, 1.0 };
-    std::array<double, 2> wobbleStepSin{ 0.0, 0.0 }, wobbleStepCos{ 1.0, 1.0 };
-    int wobbleResyncCountdown = 0;
+    std::array<std::array<double, wobbleSpan + 1>, 2> wobbleTurnCos{}, wobbleTurnSin{};
+    int wobbleOffset = 0;      // samples since the anchor
+    int wobbleAnchorsLeft = 0; // before the next resync; 0 makes the next sample resync
 
     // Per-sample steps that depend only on the rate or the echo delay, worked out when those
     // change rather than divided out on every sample.
@@ -77,6 +81,8 @@ private:
     void setRateSteps() noexcept;
     void setDelaySteps (double delay) noexcept;
     void resyncWobble() noexcept;
+    void moveWobbleAnchor() noexcept;
+    double wobbleSine (size_t side) const noexcept;
 
     // Stretches of a run worked out a chunk at a time, at most this long.
     static constexpr int chunkLength = 64;
@@ -94,6 +100,8 @@ private:
     };
 
     void advanceChunkState (ChunkState& chunk, size_t n) noexcept;
+    void chunkWobble (ChunkState& chunk, const std::array<std::array<double, chunkLength>, 2>& phases,
+                      size_t n) noexcept;
     void readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept;
     void writeChunk (const ChunkState& chunk, const float* in0, const float* in1, size_t count) noexcept;
     static bool isFinite (const ChunkState& chunk, size_t n) noexcept;
@@ -103,6 +111,6 @@ private:
 
     void advanceFade (bool fadingIn, double delay) noexcept;
     void advanceGate (double delay) noexcept;
-    double readLine (int side, double delay, double depth) noexcept;
+    double readLine (int side, double sine, double delay, double depth) noexcept;
 };
 } // namespace kelvo::dsp
