@@ -657,27 +657,38 @@ void runMirroredLines (const MirroredLines& lines, const float* const* input, fl
     constexpr auto stereo = numChannels == 2;
     jassert (count <= longestLineRun && position + count <= lines.length);
 
-    std::array<int, longestLineRun> first{};
-    LineRun fraction{};
+    if (count <= 0)
+        return;
+
+    // The wrap adds either the length or zero (which leaves a position exactly as it is), so
+    // that the loop has no branch.
+    const auto delayLength = lines.delayLength;
+    const auto lineLength = (float) lines.length;
+    const auto tapAt = [delayLength, lineLength, position] (int j) noexcept
+    {
+        const auto behind = (float) (position + j) - delayLength;
+        const auto wrap = behind < 0.0f ? lineLength : 0.0f;
+        return behind + wrap;
+    };
+
+    // Left uninitialised: every loop below reads only the `count` samples written before it.
+    std::array<int, longestLineRun> first;
+    LineRun fraction;
+    const auto firstIndex = (int) tapAt (0);
+    // Mostly the run reads one stretch of the line, which needs no index per sample.
+    auto outOfStep = (int) tapAt (count - 1) + 1 >= lines.length ? 1 : 0;
 
     for (int j = 0; j < count; ++j)
     {
-        auto p = (float) (position + j) - lines.delayLength;
-        if (p < 0.0f)
-            p += (float) lines.length;
-
+        const auto p = tapAt (j);
         const auto index = (int) p;
         first[(size_t) j] = index;
         fraction[(size_t) j] = p - (float) index;
+        outOfStep += index != firstIndex + j ? 1 : 0;
     }
 
-    // Mostly the run reads one stretch of the line, which needs no index per sample.
-    auto outOfStep = first[(size_t) count - 1] + 1 >= lines.length ? 1 : 0;
-    for (int j = 0; j < count; ++j)
-        outOfStep += first[(size_t) j] != first[0] + j ? 1 : 0;
-
     // Every write into the lines is cleaned, so their samples are finite.
-    std::array<LineRun, 2> taps{};
+    std::array<LineRun, 2> taps;
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -686,7 +697,7 @@ void runMirroredLines (const MirroredLines& lines, const float* const* input, fl
 
         if (outOfStep == 0)
         {
-            const auto* s = line + first[0];
+            const auto* s = line + firstIndex;
             for (int j = 0; j < count; ++j)
                 tap[(size_t) j] = s[j] + (s[j + 1] - s[j]) * fraction[(size_t) j];
         }
@@ -701,7 +712,7 @@ void runMirroredLines (const MirroredLines& lines, const float* const* input, fl
         }
     }
 
-    std::array<LineRun, 2> written{};
+    std::array<LineRun, 2> written;
 
     for (int j = 0; j < count; ++j)
     {
