@@ -174,18 +174,18 @@ struct OutputFilter
         return y;
     }
 
-    /** The recursion of process() alone, for a run of samples whose responses are blended
-        afterwards in a loop of their own: only a non-finite state resets the channel here, so
-        the caller has to check the responses and, should one not be finite, filter the run
-        again from its starting states with process(). */
+    /** The recursion of process() alone, unchecked, for a run of samples whose responses are
+        blended afterwards in a loop of their own. The caller checks the responses and, at the end
+        of the run, the states; should any not be finite, it filters the run again from its
+        starting states with process(), which resets a channel where it has to. */
     Taps advance (int channel, float x, const SvfCoefficients& k) noexcept
     {
-        const auto taps = integrate (channel, x, k);
+        return integrate (channel, x, k);
+    }
 
-        if (!allFinite (svfIc1[(size_t) channel], svfIc2[(size_t) channel], 0.0f))
-            resetChannel (channel);
-
-        return taps;
+    bool statesFinite() const noexcept
+    {
+        return allFinite (svfIc1[0], svfIc1[1], 0.0f) && allFinite (svfIc2[0], svfIc2[1], 0.0f);
     }
 
     static float respond (float x, Taps taps, float damping, ResponseWeights w, float outputGain) noexcept

@@ -1129,9 +1129,11 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             }
         }
 
-        // A response that overflowed resets its channel from that sample on: the chunk is
-        // filtered again, a sample at a time.
-        if (unfinished != 0)
+        // A response or a state that overflowed resets its channel from that sample on: the
+        // chunk is filtered again, a sample at a time. (A state that stops being finite makes
+        // every later response and state of its channel non-finite too, so the states at the
+        // end of the chunk tell.)
+        if (unfinished != 0 || !filterState.statesFinite())
         {
             filterState = startingFilter;
 
