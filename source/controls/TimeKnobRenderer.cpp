@@ -178,51 +178,72 @@ namespace
         every brightness (at least 0.038) unchanged. */
     constexpr double grooveReach = 0.12;
 
-    /** A sample inside the knob, with everything about it that does not turn with the knob. */
-    struct KnobSample
-    {
-        double x = 0.0, y = 0.0, r = 0.0;
-        double groove = 0.0; // the groove darkening, where it does not depend on the lobes
-        double innerSheen = 0.0;
-        double rimLight = 0.0;
-        bool grooveTurns = false; // the groove follows the lobes here, so it is worked out per frame
-        double grooveBound = 0.0; // above any darkening the turning groove can give here
-    };
-
     double grooveOf (double rs) noexcept
     {
         return 0.019 * gaussian (rs - 0.637, 0.015);
     }
 
-    KnobSample makeKnobSample (double x, double y, double r)
+    /** The samples inside the knob, pixel after pixel, one array per quantity so that the frame
+        loops run over them in step. */
+    struct KnobSamples
     {
-        KnobSample s;
-        s.x = x;
-        s.y = y;
-        s.r = r;
+        std::vector<double> x, y, r;
+        std::vector<double> groove;           // the groove darkening, where it does not depend on the lobes
+        std::vector<double> innerSheen;       // sheen and turning rings of the inner disc
+        std::vector<double> rimLight;         // lit rim, before the visibility
+        std::vector<double> grooveBound;      // above any darkening the turning groove can give here
+        std::vector<double> lobeCos, lobeSin; // cos and sin of 10 atan2 (x, y), where the groove turns
+        std::vector<uint8_t> grooveTurns;     // the groove follows the lobes here: worked out per frame
 
-        if (r <= lobeStart)
+        size_t size() const noexcept { return x.size(); }
+
+        void add (double sx, double sy, double sr)
         {
-            const auto rs = scallopedRadius (r, 0.0);
-            s.groove = std::abs (rs - 0.637) < grooveReach ? grooveOf (rs) : 0.0;
-            if (rs < 0.6)
-                s.innerSheen =
-                    0.009 + 0.021 * gaussian (y - 0.2, 0.46) + 0.008 * y + 0.0008 * std::sin (880.0 * r);
+            x.push_back (sx);
+            y.push_back (sy);
+            r.push_back (sr);
+
+            double grooveHere = 0.0, sheen = 0.0, rim = 0.0, bound = 0.0, c = 0.0, s = 0.0;
+            auto turns = false;
+
+            if (sr <= lobeStart)
+            {
+                const auto rs = scallopedRadius (sr, 0.0);
+                grooveHere = std::abs (rs - 0.637) < grooveReach ? grooveOf (rs) : 0.0;
+                if (rs < 0.6)
+                    sheen = 0.009 + 0.021 * gaussian (sy - 0.2, 0.46) + 0.008 * sy +
+                            0.0008 * std::sin (880.0 * sr);
+            }
+            else
+            {
+                turns = sr / 0.97 - 0.637 < grooveReach;
+
+                // The lobes only ever widen the scalloped radius beyond r / 0.97, further from the groove.
+                bound =
+                    sr / 0.97 > 0.637 ? 2.0 * grooveOf (sr / 0.97) : std::numeric_limits<double>::infinity();
+
+                // Turned by a frame angle theta the lobe angle is atan2 (x, y) - theta, whose tenfold
+                // cosine the frames get from these by the angle-difference identity.
+                if (turns)
+                {
+                    const auto phi = 10.0 * std::atan2 (sx, sy);
+                    c = std::cos (phi);
+                    s = std::sin (phi);
+                }
+            }
+
+            if (sr > 0.975)
+                rim = square (square (clamp01 (sy / std::max (sr, 0.001)))) * gaussian (sr - 0.99, 0.0065);
+
+            groove.push_back (grooveHere);
+            innerSheen.push_back (sheen);
+            rimLight.push_back (rim);
+            grooveBound.push_back (bound);
+            lobeCos.push_back (c);
+            lobeSin.push_back (s);
+            grooveTurns.push_back (turns ? 1 : 0);
         }
-        else
-        {
-            s.grooveTurns = r / 0.97 - 0.637 < grooveReach;
-
-            // The lobes only ever widen the scalloped radius beyond r / 0.97, further from the groove.
-            s.grooveBound =
-                r / 0.97 > 0.637 ? 2.0 * grooveOf (r / 0.97) : std::numeric_limits<double>::infinity();
-        }
-
-        if (r > 0.975)
-            s.rimLight = square (square (clamp01 (y / std::max (r, 0.001)))) * gaussian (r - 0.99, 0.0065);
-
-        return s;
-    }
+    };
 
     /** Pixel centres (for the shadow scan) and the samples inside the knob, four places per pixel. */
     struct ScreenGrid
@@ -235,7 +256,7 @@ namespace
         std::vector<uint32_t> firstSample;         // per pixel: where its inside samples start
         std::vector<int32_t> coveredIndex;         // per pixel: its place among the covered pixels, or -1
         int numCovered = 0;
-        std::vector<KnobSample> samples; // the inside samples, pixel after pixel
+        KnobSamples samples;
 
         size_t pixelIndex (int row, int column) const noexcept
         {
@@ -272,7 +293,7 @@ namespace
                     const auto r = std::sqrt (x * x + y * y);
                     if (r <= 1.0)
                     {
-                        grid.samples.push_back (makeKnobSample (x, y, r));
+                        grid.samples.add (x, y, r);
                         ++inside;
                     }
                 }
@@ -314,6 +335,20 @@ namespace
         double v (double x, double y) const noexcept { return x * sinA + y * cosA; }
     };
 
+    /** A frame angle, with its tenfold cosine and sine for the lobes. */
+    struct FrameTurn
+    {
+        Rotation rot;
+        double cos10, sin10;
+
+        static FrameTurn of (double angle) noexcept
+        {
+            return { { std::cos (angle), std::sin (angle) },
+                     std::cos (10.0 * angle),
+                     std::sin (10.0 * angle) };
+        }
+    };
+
     double grainAt (double u, double v) noexcept
     {
         const auto z = (17000u - truncatedBits (-6700.0 * u)) * 1973u + 89173u +
@@ -321,64 +356,97 @@ namespace
         return grainOffset (mixGrain (z));
     }
 
-    /** The summed values of a pixel's samples inside the knob (up to four), worked out stage by stage
-        across the samples so that their long arithmetic chains overlap. */
-    double sumOfSampleValues (const HeightMap& map, const KnobSample* samples, int count, Rotation rot,
-                              double vis) noexcept
+    /** A sample's value once the pointer line is laid over it, clamped. */
+    double withPointer (double u, double v, double lit, double vis) noexcept
+    {
+        // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
+        if (!(v > 0.785 && v < 0.915 && std::abs (u) < 0.011))
+            return clamp01 (lit);
+
+        const auto pointer = clamp01 ((0.915 - v) / 0.009) * clamp01 ((v - 0.785) / 0.009) *
+                             clamp01 ((0.011 - std::abs (u)) / 0.0025);
+        return clamp01 (lit * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+    }
+
+    /** The summed sample values of a pixel in a frame turned by theta and, at the same time, of its
+        mirror image (the pixel at the mirrored column) in the frame turned by -theta.
+
+        The knob and its map are mirror-symmetric about the vertical axis, and the screen samples are
+        too, so the mirrored frame at (-x, y) reads the map at (-u, v): the mirrored normal. Its lighting
+        differs only in the fill light, which comes from the side, and in the grain, which is not
+        symmetric; the visibility, the key light, its highlight and the groove are the same. */
+    struct PairSums
+    {
+        double turned = 0.0, mirrored = 0.0;
+    };
+
+    PairSums sumOfSampleValues (const HeightMap& map, const KnobSamples& samples, size_t first, int count,
+                                const FrameTurn& turn, double vis) noexcept
     {
         // Only the first count entries are used: left uninitialised, they cost nothing to set up.
-        std::array<double, 4> u, v, value;
-        std::array<Vec3, 4> n;
+        std::array<double, 4> u, v, common, fill, fillMirrored;
+        const auto rot = turn.rot;
+        const auto dim = 0.42 * vis + 0.58;
 
         for (int i = 0; i < count; ++i)
         {
-            const auto& s = samples[i];
-            u[(size_t) i] = rot.u (s.x, s.y);
-            v[(size_t) i] = rot.v (s.x, s.y);
+            const auto k = first + (size_t) i;
+            const auto x = samples.x[k], y = samples.y[k];
+            u[(size_t) i] = rot.u (x, y);
+            v[(size_t) i] = rot.v (x, y);
             const auto m = map.sample<true> (u[(size_t) i], v[(size_t) i]);
-            n[(size_t) i] = { m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz };
+            const auto n =
+                normalised ({ m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz });
+
+            const auto key =
+                0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (clamp01 (dot (n, halfVector)));
+            common[(size_t) i] = key * vis;
+            fill[(size_t) i] = dot (n, fillLight);
+            fillMirrored[(size_t) i] = dot ({ -n.x, n.y, n.z }, fillLight);
         }
 
-        for (int i = 0; i < count; ++i)
-            n[(size_t) i] = normalised (n[(size_t) i]);
-
+        PairSums sums;
         for (int i = 0; i < count; ++i)
         {
-            const auto& s = samples[i];
-            const auto& ni = n[(size_t) i];
-            const auto lit =
-                (0.035 * clamp01 (dot (ni, fillLight)) + 0.066) * (0.42 * vis + 0.58) +
-                (0.091 * clamp01 (dot (ni, keyLight)) + 0.09 * pow40 (clamp01 (dot (ni, halfVector)))) * vis;
+            const auto k = first + (size_t) i;
+            const auto ui = u[(size_t) i], vi = v[(size_t) i];
+            const auto lit = (0.035 * clamp01 (fill[(size_t) i]) + 0.066) * dim + common[(size_t) i];
+            const auto litMirrored =
+                (0.035 * clamp01 (fillMirrored[(size_t) i]) + 0.066) * dim + common[(size_t) i];
 
             // A turning groove darker than half a unit in the last place of the brightness would
             // leave it unchanged, so it is worked out only where its bound says it might not.
-            const auto absorbed = s.grooveBound < lit * 0x1p-54;
-            const auto groove = s.grooveTurns && !absorbed
-                                    ? grooveOf (scallopedRadiusAt (u[(size_t) i], v[(size_t) i], s.r))
-                                    : s.groove;
-            auto b = lit - groove;
-            b += s.innerSheen;
-            b += s.rimLight * vis * 0.16;
-            value[(size_t) i] = b + grainAt (u[(size_t) i], v[(size_t) i]);
-        }
-
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
-            const auto ui = u[(size_t) i], vi = v[(size_t) i], lit = value[(size_t) i];
-            if (!(vi > 0.785 && vi < 0.915 && std::abs (ui) < 0.011))
+            auto groove = samples.groove[k], grooveMirrored = groove;
+            if (samples.grooveTurns[k] != 0)
             {
-                sum += clamp01 (lit);
-                continue;
+                const auto bound = samples.grooveBound[k];
+                const auto absorbed = bound < lit * 0x1p-54, absorbedMirrored = bound < litMirrored * 0x1p-54;
+                if (!absorbed || !absorbedMirrored)
+                {
+                    const auto c =
+                        0.5 * (samples.lobeCos[k] * turn.cos10 + samples.lobeSin[k] * turn.sin10) + 0.5;
+                    const auto turning = grooveOf (scallopedRadius (samples.r[k], c));
+                    groove = absorbed ? 0.0 : turning;
+                    grooveMirrored = absorbedMirrored ? 0.0 : turning;
+                }
+                else
+                {
+                    groove = grooveMirrored = 0.0;
+                }
             }
 
-            const auto pointer = clamp01 ((0.915 - vi) / 0.009) * clamp01 ((vi - 0.785) / 0.009) *
-                                 clamp01 ((0.011 - std::abs (ui)) / 0.0025);
-            sum += clamp01 (lit * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+            const auto finish = [&] (double b, double grainU)
+            {
+                b += samples.innerSheen[k];
+                b += samples.rimLight[k] * vis * 0.16;
+                return withPointer (ui, vi, b + grainAt (grainU, vi), vis);
+            };
+
+            sums.turned += finish (lit - groove, ui);
+            sums.mirrored += finish (litMirrored - grooveMirrored, -ui);
         }
 
-        return sum;
+        return sums;
     }
 
     uint8_t toByte (double v) noexcept
@@ -491,12 +559,25 @@ namespace
         std::vector<HorizonScan> scans;
     };
 
-    void shadeBlock (juce::Image::BitmapData& bitmap, const HeightMap& map, const ScreenGrid& grid,
-                     Rotation rot, const std::vector<double>& visibility, juce::Rectangle<int> block)
+    juce::PixelARGB pixelOf (double sum, int covered) noexcept
+    {
+        const auto a = sum / covered;
+        return juce::Colour (toByte (0.94 * a), toByte (a), toByte (0.995 * a), toByte (covered / 4.0))
+            .getPixelARGB();
+    }
+
+    /** Shades a block of a frame turned by theta and, where mirrored is given, the mirrored block
+        of the frame turned by -theta. */
+    void shadeBlock (juce::Image::BitmapData& bitmap, juce::Image::BitmapData* mirrored, const HeightMap& map,
+                     const ScreenGrid& grid, const FrameTurn& turn, const std::vector<double>& visibility,
+                     juce::Rectangle<int> block)
     {
         for (int row = block.getY(); row < block.getBottom(); ++row)
         {
             auto* line = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
+            auto* mirroredLine = mirrored != nullptr
+                                     ? reinterpret_cast<juce::PixelARGB*> (mirrored->getLinePointer (row))
+                                     : nullptr;
 
             for (int column = block.getX(); column < block.getRight(); ++column)
             {
@@ -506,37 +587,56 @@ namespace
                     continue;
 
                 const auto vis = visibility[(size_t) grid.coveredIndex[index]];
-                const auto* sample = grid.samples.data() + grid.firstSample[index];
-                const auto a = sumOfSampleValues (map, sample, covered, rot, vis) / covered;
-                line[column].set (
-                    juce::Colour (toByte (0.94 * a), toByte (a), toByte (0.995 * a), toByte (covered / 4.0))
-                        .getPixelARGB());
+                const auto sums =
+                    sumOfSampleValues (map, grid.samples, grid.firstSample[index], covered, turn, vis);
+                line[column].set (pixelOf (sums.turned, covered));
+                if (mirroredLine != nullptr)
+                    mirroredLine[grid.size - 1 - column].set (pixelOf (sums.mirrored, covered));
             }
         }
     }
 
+    /** Frame k and frame 240 - k are turned by opposite angles, so one is the other's mirror image
+        apart from the side light and the grain: they are shaded together, as a pair. The middle frame
+        (the pointer straight up) is its own mirror image and makes a pair on its own. */
+    constexpr int numFramePairs = FrameBank::numFrames / 2 + 1;
+
+    int mirrorOfFrame (int frame) noexcept
+    {
+        return FrameBank::numFrames - 1 - frame;
+    }
+
     /** Frames a few degrees apart turn a screen block to nearly the same part of the map, so a group
-        of neighbouring frames is shaded block by block, each block for every frame of the group while
-        its part of the map is in cache. */
+        of neighbouring frame pairs is shaded block by block, each block for every pair of the group
+        while its part of the map is in cache. */
     struct FrameGroup
     {
-        static constexpr int size = 16;
+        static constexpr int size = 4;
         std::array<std::vector<double>, size> visibility;
 
-        void render (juce::Image* frames, int firstFrame, int count, const HeightMap& map,
+        void render (juce::Image* frames, int firstPair, int count, const HeightMap& map,
                      const ScreenGrid& grid)
         {
+            std::array<FrameTurn, size> turns{};
             std::array<Rotation, size> rotations{};
-            std::vector<std::unique_ptr<juce::Image::BitmapData>> bitmaps;
+            std::vector<std::unique_ptr<juce::Image::BitmapData>> bitmaps, mirroredBitmaps;
+
+            const auto makeBitmap = [&grid] (juce::Image& frame)
+            {
+                frame =
+                    juce::Image (juce::Image::ARGB, grid.size, grid.size, true, juce::SoftwareImageType());
+                return std::make_unique<juce::Image::BitmapData> (frame, juce::Image::BitmapData::writeOnly);
+            };
 
             for (int i = 0; i < count; ++i)
             {
-                const auto angle = FrameBank::angleOfFrame (firstFrame + i);
-                rotations[(size_t) i] = { std::cos (angle), std::sin (angle) };
-                frames[i] =
-                    juce::Image (juce::Image::ARGB, grid.size, grid.size, true, juce::SoftwareImageType());
-                bitmaps.push_back (std::make_unique<juce::Image::BitmapData> (
-                    frames[i], juce::Image::BitmapData::writeOnly));
+                const auto frame = firstPair + i;
+                turns[(size_t) i] = FrameTurn::of (FrameBank::angleOfFrame (frame));
+                rotations[(size_t) i] = turns[(size_t) i].rot;
+                bitmaps.push_back (makeBitmap (frames[frame]));
+
+                const auto mirror = mirrorOfFrame (frame);
+                mirroredBitmaps.push_back (mirror != frame ? makeBitmap (frames[mirror]) : nullptr);
             }
 
             // A strip of rows is shaded as soon as its shadows are known, while their visibility is
@@ -548,8 +648,8 @@ namespace
                 shadows.scanRows (top, std::min (top + block, grid.size));
                 for (int left = 0; left < grid.size; left += block)
                     for (int i = 0; i < count; ++i)
-                        shadeBlock (*bitmaps[(size_t) i], map, grid, rotations[(size_t) i],
-                                    visibility[(size_t) i],
+                        shadeBlock (*bitmaps[(size_t) i], mirroredBitmaps[(size_t) i].get(), map, grid,
+                                    turns[(size_t) i], visibility[(size_t) i],
                                     juce::Rectangle<int> (left, top, block, block)
                                         .getIntersection ({ grid.size, grid.size }));
             }
@@ -572,17 +672,17 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
     FrameBank bank;
     bank.frames.resize (FrameBank::numFrames);
 
-    // Groups as even as can be (15 or 16 frames), so that two threads share them equally.
-    constexpr int numGroups = (FrameBank::numFrames + FrameGroup::size - 1) / FrameGroup::size;
-    const auto firstOfGroup = [] (int group) { return group * FrameBank::numFrames / numGroups; };
+    // Small groups of pairs, so that two threads share them evenly.
+    constexpr int numGroups = (numFramePairs + FrameGroup::size - 1) / FrameGroup::size;
     std::vector<FrameGroup> groups ((size_t) std::max (numThreads, 1));
 
     parallelFor (numGroups, numThreads,
                  [&] (int group, int worker)
                  {
-                     const auto first = firstOfGroup (group);
-                     groups[(size_t) worker].render (bank.frames.data() + first, first,
-                                                     firstOfGroup (group + 1) - first, map, grid);
+                     const auto first = group * FrameGroup::size;
+                     groups[(size_t) worker].render (bank.frames.data(), first,
+                                                     std::min (FrameGroup::size, numFramePairs - first), map,
+                                                     grid);
                  });
 
     return bank;
