@@ -66,6 +66,7 @@ namespace
     {
         double k, b, zMin, zMax;
         bool descending;
+        double reach; // the square of a bound on the band's radius, with room for rounding
     };
 
     struct Solid
@@ -82,8 +83,9 @@ namespace
         for (size_t i = 1; i < p.size(); ++i)
         {
             const auto k = (p[i].r - p[i - 1].r) / (p[i].z - p[i - 1].z);
+            const auto reach = std::max (p[i - 1].r, p[i].r) + 1.0e-3;
             solid.cones.push_back ({ k, p[i - 1].r - k * p[i - 1].z, std::min (p[i - 1].z, p[i].z),
-                                     std::max (p[i - 1].z, p[i].z), p[i].z < p[i - 1].z });
+                                     std::max (p[i - 1].z, p[i].z), p[i].z < p[i - 1].z, reach * reach });
         }
 
         return solid;
@@ -127,10 +129,21 @@ namespace
             return true;
         };
 
+        // Nowhere ahead does the ray come nearer to the axis than this (squared), so it misses every
+        // band narrower than that: a ray heading away from the axis is nearest at its start.
+        const auto across = d.x * d.x + d.y * d.y;
+        const auto outwards = o.x * d.x + o.y * d.y >= 0.0;
+        const auto nearestSquared = across <= 0.0 ? 0.0
+                                    : outwards    ? o.x * o.x + o.y * o.y
+                                                  : square (o.x * d.y - o.y * d.x) / across;
+
         for (const auto& cone : solid.cones)
         {
             // A rising ray cannot meet a band that lies wholly below its start.
             if (d.z > 0.0 && cone.zMax + zTolerance < o.z)
+                continue;
+
+            if (nearestSquared > cone.reach)
                 continue;
 
             const auto radiusAtOrigin = cone.k * o.z + cone.b;
@@ -307,6 +320,7 @@ namespace
         double vis = 0.0;
         double gripWeight = 0.0;
         double azimuth = 0.0;                 // atan2 (x, y): where the flutes are measured from
+        double cos24 = 0.0, sin24 = 0.0;      // of 24 times the azimuth, in the grip band
         double grain = 0.0;                   // the angle-independent brightness terms, added
         std::array<double, 4> surfaceTerms{}; // in this order after the flute darkening
     };
@@ -334,16 +348,15 @@ namespace
         return smooth01 ((z - 0.185) / 0.025) * smooth01 ((0.917 - z) / 0.018);
     }
 
-    /** Brightness of a hit with the grip flutes turned to angle. */
-    double brightness (const ShadeInputs& s, double angle) noexcept
+    /** Brightness of a hit whose flute phase m (24 times its angle from the flutes) has the given
+        sine and cosine; both are ignored outside the grip band. */
+    double brightness (const ShadeInputs& s, double sinM, double cosM) noexcept
     {
         auto n = s.normal;
-        double m = 0.0;
 
         if (s.gripWeight > 0.0)
         {
-            m = 24.0 * (s.azimuth - angle);
-            const auto bump = std::sin (m) * 0.26 * s.gripWeight / s.rhoM;
+            const auto bump = sinM * 0.26 * s.gripWeight / s.rhoM;
             n.x += bump * s.y / s.rhoM;
             n.y += bump * (-s.x / s.rhoM);
             n = normalised (n);
@@ -357,7 +370,7 @@ namespace
 
         if (s.gripWeight > 0.0)
         {
-            const auto valley = square (square (square ((1.0 - std::cos (m)) / 2.0)));
+            const auto valley = square (square (square ((1.0 - cosM) / 2.0)));
             v -= 0.021 * s.gripWeight * valley;
         }
 
@@ -367,6 +380,28 @@ namespace
 
         return v;
     }
+
+    /** Brightness of a hit with the grip flutes turned to angle. */
+    double brightness (const ShadeInputs& s, double angle) noexcept
+    {
+        if (s.gripWeight <= 0.0)
+            return brightness (s, 0.0, 0.0);
+
+        const auto m = 24.0 * (s.azimuth - angle);
+        return brightness (s, std::sin (m), std::cos (m));
+    }
+
+    /** The flutes turned to a frame angle theta: the cosine and sine of 24 theta, from which each
+        sample's flute phase 24 (azimuth - theta) follows by the angle-difference identities. */
+    struct FluteTurn
+    {
+        double cos24, sin24;
+
+        static FluteTurn of (double angle) noexcept
+        {
+            return { std::cos (24.0 * angle), std::sin (24.0 * angle) };
+        }
+    };
 
     Rgb tint (double v) noexcept
     {
@@ -433,6 +468,11 @@ namespace
             in.vis = lightVisibility (solid, p, hit.normal);
         in.gripWeight = settings.gripBand && !hit.onCap ? gripWeight (p.z) : 0.0;
         in.azimuth = std::atan2 (p.x, p.y);
+        if (in.gripWeight > 0.0)
+        {
+            in.cos24 = std::cos (24.0 * in.azimuth);
+            in.sin24 = std::sin (24.0 * in.azimuth);
+        }
         in.grain = grainOf (p.x, p.y);
         in.surfaceTerms = surfaceTermsOf (s);
 
@@ -521,10 +561,17 @@ namespace
         }
     };
 
-    Rgb frameShade (const FrameSample& s, const FrameSamples& all, const KnobRenderSettings& settings,
-                    double angle, double cosA, double sinA)
+    double turnedBrightness (const ShadeInputs& s, FluteTurn turn) noexcept
     {
-        auto c = s.grip >= 0 ? tint (brightness (all.grips[(size_t) s.grip], angle)) : s.base;
+        const auto sinM = s.sin24 * turn.cos24 - s.cos24 * turn.sin24;
+        const auto cosM = s.cos24 * turn.cos24 + s.sin24 * turn.sin24;
+        return brightness (s, sinM, cosM);
+    }
+
+    Rgb frameShade (const FrameSample& s, const FrameSamples& all, const KnobRenderSettings& settings,
+                    FluteTurn turn, double cosA, double sinA)
+    {
+        auto c = s.grip >= 0 ? tint (turnedBrightness (all.grips[(size_t) s.grip], turn)) : s.base;
 
         const auto f = s.y * cosA + s.x * sinA;
         const auto g = s.x * cosA - s.y * sinA;
@@ -725,13 +772,14 @@ namespace
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
         const auto cosA = std::cos (angle), sinA = std::sin (angle);
+        const auto turn = FluteTurn::of (angle);
 
         const auto redo =
             [&] (const ChangingPixels& changing, size_t begin, size_t end, bool onlyWhereReached)
         {
             const auto& all = changing.samples;
             const auto shade = [&] (const FrameSample& s)
-            { return frameShade (s, all, settings, angle, cosA, sinA); };
+            { return frameShade (s, all, settings, turn, cosA, sinA); };
 
             for (auto i = begin; i < end; ++i)
             {

@@ -5,6 +5,13 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define VAREVID_KNOB_SSE2 1
+#else
+#define VAREVID_KNOB_SSE2 0
+#endif
+
 /** Small numeric helpers shared by the two knob renderers. Everything here is a pure function of its
     arguments so that a frame comes out the same on every thread and in every run. */
 namespace varevid::knob
@@ -26,9 +33,16 @@ inline Vec3 normalised (Vec3 v) noexcept
     return { v.x * scale, v.y * scale, v.z * scale };
 }
 
+/** v clamped to 0..1 (a negative zero comes out as +0). The shading clamps values whose sign
+    changes from sample to sample, where a branch would be mispredicted again and again, so on SSE2
+    this is a branch-free minimum and maximum. */
 inline double clamp01 (double v) noexcept
 {
+#if VAREVID_KNOB_SSE2
+    return _mm_cvtsd_f64 (_mm_min_sd (_mm_max_sd (_mm_set_sd (v), _mm_setzero_pd()), _mm_set_sd (1.0)));
+#else
     return std::clamp (v, 0.0, 1.0);
+#endif
 }
 
 /** Hermite smoothstep of u clamped to 0..1. */

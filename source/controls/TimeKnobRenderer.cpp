@@ -85,49 +85,51 @@ namespace
         static constexpr double extent = 1.04;
 
         explicit HeightMap (int numThreads)
-            : normals ((size_t) cells * cells)
-            , heights ((size_t) cells * cells)
+            : normals (storedCells)
+            , heights (storedCells)
         {
             constexpr double step = 0.0008;
             constexpr int last = cells - 1;
 
-            parallelFor (
-                cells, numThreads,
-                [&] (int row, int)
-                {
-                    const auto y = (last - 2.0 * row) / last * extent;
+            parallelFor (cells, numThreads,
+                         [&] (int row, int)
+                         {
+                             const auto y = (last - 2.0 * row) / last * extent;
 
-                    // Mirrored columns have exactly opposite x, so the right half is the
-                    // left half with the x slope negated.
-                    for (int column = 0; column < cells / 2; ++column)
-                    {
-                        const auto x = (2.0 * column - last) / last * extent;
-                        const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
-                        const auto dy = (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
-                        const auto n = normalised ({ -dx, -dy, 1.0 });
-                        const auto h = heightAt (x, y);
+                             // Mirrored columns have exactly opposite x, so the right half is the
+                             // left half with the x slope negated.
+                             for (int column = 0; column < cells / 2; ++column)
+                             {
+                                 const auto x = (2.0 * column - last) / last * extent;
+                                 const auto dx =
+                                     (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
+                                 const auto dy =
+                                     (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
+                                 const auto n = normalised ({ -dx, -dy, 1.0 });
+                                 const auto h = (float) heightAt (x, y);
 
-                        const auto left = indexOf (row, column), right = indexOf (row, last - column);
-                        normals[left] = { (float) n.x, (float) n.y, (float) n.z };
-                        normals[right] = { (float) -n.x, (float) n.y, (float) n.z };
-                        heights[left] = heights[right] = (float) h;
-                    }
-                });
+                                 store (row, column, { (float) n.x, (float) n.y, (float) n.z }, h);
+                                 store (row, last - column, { (float) -n.x, (float) n.y, (float) n.z }, h);
+                             }
+                         });
         }
 
-        /** Bilinear sample at (u, v) in knob coordinates; only the height when normalToo is false. */
+        /** Bilinear sample at (u, v) in knob coordinates, which must lie within the unit circle;
+            only the height when normalToo is false. */
         template <bool normalToo>
         MapSample sample (double u, double v) const noexcept
         {
-            constexpr double maxCoordinate = 766.9999;
+            // Within the unit circle the cell coordinates stay between 14.75 and 752.25, where
+            // the clamping to the map (0..766.9999) never bites.
             constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
-            const auto fx = std::clamp (u * cellsPerUnit + halfSpan, 0.0, maxCoordinate);
-            const auto fy = std::clamp (halfSpan - v * cellsPerUnit, 0.0, maxCoordinate);
+            const auto fx = u * cellsPerUnit + halfSpan;
+            const auto fy = halfSpan - v * cellsPerUnit;
+            jassert (fx >= 0.0 && fx <= 766.9999 && fy >= 0.0 && fy <= 766.9999);
             const auto column = (int) fx, row = (int) fy;
             const auto tx = fx - column, ty = fy - row;
 
-            const auto i00 = indexOf (row, column), i01 = indexOf (row, column + 1);
-            const auto i10 = indexOf (row + 1, column), i11 = indexOf (row + 1, column + 1);
+            const auto i00 = indexOf (row, column), i01 = i00 + 1;
+            const auto i10 = i00 + tileStride, i11 = i10 + 1;
 
             const auto mix = [tx, ty] (float a, float b, float c, float d)
             {
@@ -149,18 +151,46 @@ namespace
         }
 
     private:
-        // Cells are stored in 16 x 16 tiles (4 kB each): a rotated frame walks the map along any
-        // direction, and tiles keep that walk within a few pages.
+        // Cells are stored in 16 x 16 tiles: a rotated frame walks the map along any direction, and
+        // tiles keep that walk within a few pages. Each tile also holds the first row and column of
+        // its neighbours, so that the four cells around any point lie in one tile.
         static constexpr int tileShift = 4;
         static constexpr int tileSide = 1 << tileShift;
         static constexpr int tilesPerRow = cells / tileSide;
+        static constexpr size_t tileStride = tileSide + 1;
+        static constexpr size_t tileCells = tileStride * tileStride;
+        static constexpr size_t storedCells = (size_t) tilesPerRow * tilesPerRow * tileCells;
 
         static size_t indexOf (int row, int column) noexcept
         {
             const auto tile = (size_t) (row >> tileShift) * tilesPerRow + (size_t) (column >> tileShift);
             const auto within =
-                (size_t) (row & (tileSide - 1)) * tileSide + (size_t) (column & (tileSide - 1));
-            return tile * tileSide * tileSide + within;
+                (size_t) (row & (tileSide - 1)) * tileStride + (size_t) (column & (tileSide - 1));
+            return tile * tileCells + within;
+        }
+
+        /** Writes a cell into its own tile and into the overlap of the tiles above and to the left. */
+        void store (int row, int column, MapNormal n, float h) noexcept
+        {
+            const auto put = [&] (int tileRow, int tileColumn, int withinRow, int withinColumn)
+            {
+                if (tileRow < 0 || tileColumn < 0)
+                    return;
+                const auto index = ((size_t) tileRow * tilesPerRow + (size_t) tileColumn) * tileCells +
+                                   (size_t) withinRow * tileStride + (size_t) withinColumn;
+                normals[index] = n;
+                heights[index] = h;
+            };
+
+            const auto tileRow = row >> tileShift, tileColumn = column >> tileShift;
+            const auto withinRow = row & (tileSide - 1), withinColumn = column & (tileSide - 1);
+            put (tileRow, tileColumn, withinRow, withinColumn);
+            if (withinRow == 0)
+                put (tileRow - 1, tileColumn, tileSide, withinColumn);
+            if (withinColumn == 0)
+                put (tileRow, tileColumn - 1, withinRow, tileSide);
+            if (withinRow == 0 && withinColumn == 0)
+                put (tileRow - 1, tileColumn - 1, tileSide, tileSide);
         }
 
         std::vector<MapNormal> normals;
