@@ -84,10 +84,12 @@ inline uint32_t mixGrain (uint32_t h) noexcept
     return h;
 }
 
-/** Grain brightness offset (+-0.002) from a mixed hash. */
+/** Grain brightness offset (+-0.002) from a mixed hash. Scaled by the reciprocal rather than
+    divided: of the 65536 offsets 23 move by a unit in the last place (4e-19), far below a byte. */
 inline double grainOffset (uint32_t mixed) noexcept
 {
-    return 0.004 * (static_cast<double> (mixed & 0xffffu) / 65535.0 - 0.5);
+    constexpr double perStep = 1.0 / 65535.0;
+    return 0.004 * (static_cast<double> (mixed & 0xffffu) * perStep - 0.5);
 }
 
 /** Truncation towards zero into 32-bit wrap-around arithmetic. */

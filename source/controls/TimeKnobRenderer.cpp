@@ -641,7 +641,7 @@ namespace
         while its part of the map is in cache. */
     struct FrameGroup
     {
-        static constexpr int size = 4;
+        static constexpr int size = 8;
         std::array<std::vector<double>, size> visibility;
 
         void render (juce::Image* frames, int firstPair, int count, const HeightMap& map,
