@@ -304,6 +304,76 @@ namespace
         return shadowAlpha (discs, x, y, nearest);
     }
 
+    /** The discs as one row of samples (all at the same y) sees them: in order of a lower bound
+        of (distance - radius) / softness, which no sample of the row can undercut. */
+    struct RowOfDiscs
+    {
+        std::vector<size_t> order;
+        std::vector<double> bounds; // ascending, one per entry of order
+
+        RowOfDiscs (const std::vector<ShadowDisc>& discs, double y)
+        {
+            // No point of the row is nearer to a centre than the row itself; the slack covers the
+            // rounding of the distances the samples work out.
+            std::vector<std::pair<double, size_t>> sorted;
+            for (size_t i = 0; i < discs.size(); ++i)
+                sorted.emplace_back (
+                    (std::abs (y - discs[i].centreY) - discs[i].radius) / discs[i].softness - 1.0e-9, i);
+            std::sort (sorted.begin(), sorted.end());
+            for (const auto& [bound, index] : sorted)
+            {
+                bounds.push_back (bound);
+                order.push_back (index);
+            }
+        }
+    };
+
+    /** Where all discs are this far away (in softness units) the disc shadow adds exactly nothing:
+        erfc is below 5e-23 from here on, so 1 - 0.29 erfc rounds to exactly 1. */
+    constexpr double beyondShadow = 7.0;
+
+    /** A lower bound of (distance - radius) / softness over all discs for any point of a column. */
+    double columnBound (const std::vector<ShadowDisc>& discs, double x) noexcept
+    {
+        auto bound = std::numeric_limits<double>::infinity();
+        for (const auto& disc : discs)
+            bound = std::min (bound, (std::abs (x) - disc.radius) / disc.softness - 1.0e-9);
+        return bound;
+    }
+
+    /** The shadow alpha at (x, y), y being the row's: the discs are tried nearest first, and the
+        search stops at the first whose bound cannot lower the minimum, or once every disc left is
+        beyond the shadow. The minimum is the same whatever the order the discs are tried in. */
+    double shadowAlpha (const std::vector<ShadowDisc>& discs, const RowOfDiscs& row, double x, double y,
+                        double bound) noexcept
+    {
+        // erfc saturates at exactly 2 at or below this, so the minimum needs no more precision.
+        constexpr double fullShadow = -6.0;
+
+        auto p = std::numeric_limits<double>::infinity();
+        const auto xx = x * x;
+
+        for (size_t k = 0; bound < beyondShadow && k < row.order.size() &&
+                           row.bounds[k] < std::min (p, beyondShadow) && p > fullShadow;
+             ++k)
+        {
+            const auto& disc = discs[row.order[k]];
+            const auto dy = y - disc.centreY;
+            const auto squaredDistance = xx + dy * dy;
+
+            // As in the search above: most discs are ruled out on squares, without a square root.
+            const auto reach = p * disc.softness + disc.radius;
+            if (reach < -1.0e-9 || squaredDistance > reach * reach * (1.0 + 1.0e-6) + 1.0e-9)
+                continue;
+
+            p = std::min (p, (std::sqrt (squaredDistance) - disc.radius) / disc.softness);
+        }
+
+        const auto rho = std::sqrt (x * x + y * y);
+        const auto contact = 0.55 * gaussian (std::max (rho - 1.0, 0.0), 0.038);
+        return 1.0 - (1.0 - 0.29 * erfc (p)) * (1.0 - contact);
+    }
+
     //==============================================================================
     // The sample grid: 2N x 2N rays, four per pixel.
 
@@ -852,17 +922,20 @@ juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads)
     // vertical axis; only the profile enters it.
     const auto discs = makeShadowDiscs (profile);
     std::vector<double> alpha ((size_t) samplesPerSide * samplesPerSide);
+    std::vector<double> columnBounds;
+    for (int column = 0; column < size; ++column)
+        columnBounds.push_back (columnBound (discs, gridCoordinate (column, size, viewExtent)));
 
     parallelFor (samplesPerSide, numThreads,
                  [&] (int row, int)
                  {
                      const auto y = -gridCoordinate (row, size, viewExtent);
                      auto* line = alpha.data() + (size_t) row * samplesPerSide;
-                     size_t nearest = 0;
+                     const RowOfDiscs nearby (discs, y);
                      for (int column = 0; column < size; ++column)
                      {
-                         line[column] =
-                             shadowAlpha (discs, gridCoordinate (column, size, viewExtent), y, nearest);
+                         line[column] = shadowAlpha (discs, nearby, gridCoordinate (column, size, viewExtent),
+                                                     y, columnBounds[(size_t) column]);
                          line[samplesPerSide - 1 - column] = line[column];
                      }
                  });
