@@ -428,11 +428,17 @@ namespace
             const auto n =
                 normalised ({ m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz });
 
-            const auto key =
-                0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (clamp01 (dot (n, halfVector)));
+            // The key light and the highlight lie in the vertical plane of the screen's y axis, so
+            // their x terms are (signed) zeros that add nothing.
+            const auto diffuse = n.y * keyLight.y + n.z * keyLight.z;
+            const auto highlight = n.y * halfVector.y + n.z * halfVector.z;
+            const auto key = 0.091 * clamp01 (diffuse) + 0.09 * pow40 (clamp01 (highlight));
             common[(size_t) i] = key * vis;
-            fill[(size_t) i] = dot (n, fillLight);
-            fillMirrored[(size_t) i] = dot ({ -n.x, n.y, n.z }, fillLight);
+
+            // The mirrored normal has the opposite x: the same products, one negated.
+            const auto fillX = n.x * fillLight.x, fillY = n.y * fillLight.y, fillZ = n.z * fillLight.z;
+            fill[(size_t) i] = fillX + fillY + fillZ;
+            fillMirrored[(size_t) i] = -fillX + fillY + fillZ;
         }
 
         PairSums sums;
@@ -465,10 +471,11 @@ namespace
                 }
             }
 
+            const auto sheen = samples.innerSheen[k], rim = samples.rimLight[k] * vis * 0.16;
             const auto finish = [&] (double b, double grainU)
             {
-                b += samples.innerSheen[k];
-                b += samples.rimLight[k] * vis * 0.16;
+                b += sheen;
+                b += rim;
                 return withPointer (ui, vi, b + grainAt (grainU, vi), vis);
             };
 
@@ -591,9 +598,11 @@ namespace
 
     juce::PixelARGB pixelOf (double sum, int covered) noexcept
     {
+        // As juce::Colour would make it, premultiplied, without going through one.
         const auto a = sum / covered;
-        return juce::Colour (toByte (0.94 * a), toByte (a), toByte (0.995 * a), toByte (covered / 4.0))
-            .getPixelARGB();
+        juce::PixelARGB pixel (toByte (covered / 4.0), toByte (0.94 * a), toByte (a), toByte (0.995 * a));
+        pixel.premultiply();
+        return pixel;
     }
 
     /** Shades a block of a frame turned by theta and, where mirrored is given, the mirrored block
