@@ -379,11 +379,18 @@ namespace
         }
     };
 
-    double grainAt (double u, double v) noexcept
+    /** The grain of a sample and of its mirror image (at -u, v), before mixing. Truncation towards
+        zero is odd, so the mirror image's cell across is exactly the negated one. */
+    struct GrainPair
     {
-        const auto z = (17000u - truncatedBits (-6700.0 * u)) * 1973u + 89173u +
-                       (19000u - truncatedBits (-6700.0 * v)) * 9277u;
-        return grainOffset (mixGrain (z));
+        uint32_t turned, mirrored;
+    };
+
+    GrainPair grainHashes (double u, double v) noexcept
+    {
+        const auto across = truncatedBits (-6700.0 * u);
+        const auto along = (19000u - truncatedBits (-6700.0 * v)) * 9277u;
+        return { (17000u - across) * 1973u + 89173u + along, (17000u + across) * 1973u + 89173u + along };
     }
 
     /** A sample's value once the pointer line is laid over it, clamped. */
@@ -472,15 +479,16 @@ namespace
             }
 
             const auto sheen = samples.innerSheen[k], rim = samples.rimLight[k] * vis * 0.16;
-            const auto finish = [&] (double b, double grainU)
+            const auto grain = grainHashes (ui, vi);
+            const auto finish = [&] (double b, uint32_t hash)
             {
                 b += sheen;
                 b += rim;
-                return withPointer (ui, vi, b + grainAt (grainU, vi), vis);
+                return withPointer (ui, vi, b + grainOffset (mixGrain (hash)), vis);
             };
 
-            sums.turned += finish (lit - groove, ui);
-            sums.mirrored += finish (litMirrored - grooveMirrored, -ui);
+            sums.turned += finish (lit - groove, grain.turned);
+            sums.mirrored += finish (litMirrored - grooveMirrored, grain.mirrored);
         }
 
         return sums;
