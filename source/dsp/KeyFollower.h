@@ -34,6 +34,16 @@ struct KeyFollower
     /** Follows one key sample and returns the key level, 0..1. */
     float process (float key) noexcept
     {
+        follow (key);
+        return level();
+    }
+
+    /** The key level of the envelope as it stands. */
+    float level() const noexcept { return std::min (3.0f * (float) keyEnvelope, 1.0f); }
+
+    /** Follows one key sample, for a caller that has no use for its level. */
+    void follow (float key) noexcept
+    {
         // A rising key (a negative difference) takes the attack, a falling one the release. Of
         // the difference times either coefficient, the one wanted is the larger while the attack
         // is the faster (the smaller coefficient) and the smaller otherwise, whatever the sign, so
@@ -44,7 +54,6 @@ struct KeyFollower
         const auto byAttack = difference * attackCoefficient;
         const auto byRelease = difference * releaseCoefficient;
         keyEnvelope = k + (attackIsFaster ? std::max (byAttack, byRelease) : std::min (byAttack, byRelease));
-        return std::min (3.0f * (float) keyEnvelope, 1.0f);
     }
 
     static double coefficientFor (double milliseconds, double sampleRate) noexcept

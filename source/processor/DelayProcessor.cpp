@@ -872,8 +872,11 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     std::array<std::array<float, chunkLength>, 2> wetRun{}, mixedRun{}, outputRun{}, bandRun{}, lowRun{};
     LockChunk lockChunk;
 
-    // The main input was cleaned of non-finite samples before the loop.
-    const auto followKey = [&] (int i) noexcept
+    // Only the filter envelope and the ducker use the key levels; the envelope itself runs on
+    // regardless, for the blocks that follow. The main input was cleaned of non-finite samples
+    // before the loop.
+    constexpr auto keyLevelsUsed = envelope || !plainLines;
+    const auto followKey = [&] (int i, float& keyLevel) noexcept
     {
         float key = 0.0f;
         if (!externalKey)
@@ -881,16 +884,26 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         else if (sidechainLeft != nullptr)
             key = dsp::KeyFollower::keyOf (sidechainLeft[i], sidechainRight[i]);
 
-        return follower.process (key);
+        follower.follow (key);
+
+        if constexpr (keyLevelsUsed)
+            keyLevel = follower.level();
     };
 
-    const auto advanceRing = [&]() noexcept
-    { return (float) dsp::lock::advanceRingPhaseBy (phase, ringStep); };
+    // Without modulation the ring's sines are multiplied by 0, and its phases are not needed.
+    const auto ringUsed = lockStep.ringDepth != 0.0f;
+    const auto followRing = [&] (float& ringPhaseNow) noexcept
+    {
+        const auto now = dsp::lock::advanceRingPhaseBy (phase, ringStep);
+
+        if (ringUsed)
+            ringPhaseNow = (float) now;
+    };
 
     for (int j = 0; j < std::min (chunkLength, numSamples); ++j)
     {
-        keyRuns[0][(size_t) j] = followKey (j);
-        ringPhaseRuns[0][(size_t) j] = advanceRing();
+        followKey (j, keyRuns[0][(size_t) j]);
+        followRing (ringPhaseRuns[0][(size_t) j]);
     }
 
     for (int chunkStart = 0, run = 0; chunkStart < numSamples; chunkStart += chunkLength, run ^= 1)
@@ -905,8 +918,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         const auto loopWritesLater =
             !linesEqual && deferLoopWrites (lockOn ? std::min (growLimit, loopTarget) : loopTarget);
 
-        // Without modulation the sine would be multiplied by 0.
-        if (lockStep.ringDepth != 0.0f)
+        if (ringUsed)
             dsp::lock::ringSineRun (ringPhaseRuns[(size_t) run].data(), ringSines.data(), chunk);
 
         // Two plain loops over the chunk, the cutoffs and then their coefficients, which the
@@ -1104,8 +1116,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         for (int j = 0; j < nextChunk; ++j)
         {
             filterSample (j);
-            nextKeyLevels[(size_t) j] = followKey (nextStart + j);
-            nextRingPhases[(size_t) j] = advanceRing();
+            followKey (nextStart + j, nextKeyLevels[(size_t) j]);
+            followRing (nextRingPhases[(size_t) j]);
         }
 
         for (int j = nextChunk; j < chunk; ++j)
