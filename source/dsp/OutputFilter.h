@@ -90,11 +90,11 @@ inline float octavesMovedFrom (float baseHz, float hz) noexcept
 inline EnvelopedCutoff envelopedCutoff (float baseHz, float envelopeOctaves, float keyLevel,
                                         float sampleRate) noexcept
 {
-    const auto hz = envelopedCutoffHz (baseHz, envelopeOctaves, keyLevel, sampleRate);
-
+    // A sample at a time, a cutoff the envelope does not move needs no power of two.
     if (envelopeOctaves == 0.0f || keyLevel == 0.0f)
-        return { hz, 0.0f };
+        return { cutoffBase (baseHz, sampleRate), 0.0f };
 
+    const auto hz = envelopedCutoffHz (baseHz, envelopeOctaves, keyLevel, sampleRate);
     return { hz, octavesMovedFrom (cutoffBase (baseHz, sampleRate), hz) };
 }
 
