@@ -59,9 +59,9 @@ inline float loopWrite (float feed, float crossedTap, float feedback, float lock
     return finiteOrZero (written);
 }
 
-// loopWrite over a run of samples with the same feedback, lock amount and saturation, into out.
-// Each step is a loop of its own that the compiler runs several samples at a time; the result
-// is exactly what loopWrite gives sample by sample.
+// loopWrite over a run of samples with the same feedback, lock amount and saturation, into out
+// (which may be the line itself). Each step is a loop of its own that the compiler runs several
+// samples at a time; the result is exactly what loopWrite gives sample by sample.
 inline void loopWriteRun (const float* feed, const float* crossedTap, float* out, int numSamples,
                           float feedback, float lockAmount, float saturation) noexcept
 {
@@ -80,17 +80,14 @@ inline void loopWriteRun (const float* feed, const float* crossedTap, float* out
         {
             auto v = loopGain * crossedTap[i];
             v += (fastTanhOfClamped (out[i]) / drive - v) * amount;
-            out[i] = feed[i] * feedGain + v;
+            out[i] = finiteOrZero (feed[i] * feedGain + v);
         }
     }
     else
     {
         for (size_t i = 0; i < n; ++i)
-            out[i] = feed[i] * feedGain + loopGain * crossedTap[i];
+            out[i] = finiteOrZero (feed[i] * feedGain + loopGain * crossedTap[i]);
     }
-
-    for (size_t i = 0; i < n; ++i)
-        out[i] = finiteOrZero (out[i]);
 }
 
 // Advances the ring oscillator by one sample of hz and returns the phase this sample
@@ -118,9 +115,11 @@ inline double advanceRingPhase (double& phase, double hz, double sampleRate) noe
     return advanceRingPhaseBy (phase, ringPhaseStep (hz, sampleRate));
 }
 
-// The ring oscillator's sine at a phase in [0, 2 pi], within 3e-7 of the exact value: reduced
-// onto [-pi/2, pi/2] by the sine's symmetries, then a minimax polynomial. Unlike the library's
-// sine it is plain arithmetic, so a loop over a chunk of phases runs four at a time.
+// The ring oscillator's sine at a phase in [0, 2 pi] (or a few turns beyond), within 3e-7 of the exact value:
+// reduced onto [-pi/2, pi/2] by the sine's symmetries, then a minimax polynomial. Unlike the library's sine
+// it is plain arithmetic, so a loop over a chunk of phases runs four at a time; the reductions therefore work
+// with whole numbers of turns and a fold of 0 or +-1 instead of choosing between two results, which the
+// compiler would turn back into branches.
 inline float ringSine (float phase) noexcept
 {
     // Each constant is split so that the reduction keeps the phase's own precision.
@@ -128,9 +127,16 @@ inline float ringSine (float phase) noexcept
     constexpr float piHigh = 3.140625f, piLow = 9.676535897932384e-4f;
     constexpr float pi = std::numbers::pi_v<float>, halfPi = pi * 0.5f;
 
-    auto x = phase > pi ? (phase - twoPiHigh) - twoPiLow : phase;
-    x = x > halfPi ? (piHigh - x) + piLow : x;
-    x = x < -halfPi ? (-piHigh - x) - piLow : x;
+    // Into [-pi, pi], less the nearest whole turn: adding and taking away 1.5 * 2^23 rounds to
+    // the nearest whole number.
+    constexpr float roundingShift = 12582912.0f, inverseTwoPi = 0.15915494309189535f;
+    const auto turn = (phase * inverseTwoPi + roundingShift) - roundingShift;
+    auto x = (phase - turn * twoPiHigh) - turn * twoPiLow;
+
+    // Then x becomes pi - x above pi/2 and -pi - x below -pi/2.
+    const auto fold = (x > halfPi ? 1.0f : 0.0f) - (x < -halfPi ? 1.0f : 0.0f);
+    const auto mirror = 2.0f * fold * fold - 1.0f;
+    x = (fold * piHigh - mirror * x) + fold * piLow;
 
     const auto z = x * x;
     return x *
@@ -158,6 +164,14 @@ inline float ringModulate (float tap, float sine, float depth) noexcept
 inline float withEcho (float lockOut, float echo, float lockAmount) noexcept
 {
     return echo != 0.0f ? lockOut + echo * lockAmount : lockOut;
+}
+
+// The same over a run, where the add is left in for a silent echo: it adds a zero, which changes
+// nothing but the sign of a zero output, and the loop runs four samples at a time.
+inline void addEchoRun (float* lockOut, const float* echo, int numSamples, float lockAmount) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+        lockOut[i] += echo[i] * lockAmount;
 }
 
 inline void addEcho (float& lockOut, float echo, float lockAmount) noexcept

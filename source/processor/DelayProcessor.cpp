@@ -556,15 +556,24 @@ void DelayProcessor::writeLoopChunk (LockChunk& lockChunk, int firstPosition, in
                                      float lockAmount, float saturation) noexcept
 {
     auto& written = lockChunk.written;
+    const auto beforeWrap = std::min (numSamples, bufferLength - firstPosition);
 
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
-        kelvo::dsp::lock::loopWriteRun (lockChunk.feed[c].data(), lockChunk.crossedTap[c].data(),
-                                        written.data(), numSamples, feedback, lockAmount, saturation);
-
-        // The chunk's positions may wrap round the end of the line once.
         auto* line = loopBuffer.getChannel ((int) c);
-        const auto beforeWrap = std::min (numSamples, bufferLength - firstPosition);
+        const auto* feed = lockChunk.feed[c].data();
+        const auto* tap = lockChunk.crossedTap[c].data();
+
+        // Straight into the line, unless the chunk's positions wrap round its end.
+        if (beforeWrap == numSamples)
+        {
+            kelvo::dsp::lock::loopWriteRun (feed, tap, line + firstPosition, numSamples, feedback, lockAmount,
+                                            saturation);
+            continue;
+        }
+
+        kelvo::dsp::lock::loopWriteRun (feed, tap, written.data(), numSamples, feedback, lockAmount,
+                                        saturation);
         std::copy_n (written.data(), beforeWrap, line + firstPosition);
         std::copy_n (written.data() + beforeWrap, numSamples - beforeWrap, line);
     }
@@ -590,14 +599,15 @@ void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels,
 
     if constexpr (stereo)
     {
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t j = 0; j < n; ++j)
-                out[c][j] = lock::withEcho (out[c][j], echo[c][j], lockAmount);
+        lock::addEchoRun (out[0].data(), echo[0].data(), numSamples, lockAmount);
+        lock::addEchoRun (out[1].data(), echo[1].data(), numSamples, lockAmount);
     }
     else
     {
         for (size_t j = 0; j < n; ++j)
-            out[0][j] = lock::withEcho (out[0][j], (echo[0][j] + echo[1][j]) * 0.5f, lockAmount);
+            echo[0][j] = (echo[0][j] + echo[1][j]) * 0.5f;
+
+        lock::addEchoRun (out[0].data(), echo[0].data(), numSamples, lockAmount);
     }
 
     // The echo's outputs are spent; the ducking gains take their place.
@@ -611,11 +621,13 @@ void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels,
 
     if constexpr (stereo)
     {
+        // applyWidth, spelt out so that the loop runs four samples at a time.
         for (size_t j = 0; j < n; ++j)
         {
-            const auto widened = kelvo::dsp::applyWidth ({ wet[0][j], wet[1][j] }, width);
-            wet[0][j] = widened.left;
-            wet[1][j] = widened.right;
+            const auto mid = (wet[0][j] + wet[1][j]) * 0.5f;
+            const auto side = (wet[0][j] - wet[1][j]) * 0.5f * width;
+            wet[0][j] = mid + side;
+            wet[1][j] = mid - side;
         }
     }
 }
