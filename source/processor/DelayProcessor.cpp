@@ -1087,6 +1087,32 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                             : coefficients;
         };
 
+        // The activity is the largest over the chunk, which the filter does not change; once it
+        // has reached its ceiling, nothing more is to be looked at.
+        if (envelope && tracksActivity)
+        {
+            for (int j = 0; j < chunk && activity < activityCeiling; ++j)
+            {
+                const auto jj = (size_t) j;
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    if (keyLevels[jj] == 0.0f || !(std::abs (mixedRun[(size_t) c][jj]) > 1.0e-6f))
+                        continue;
+
+                    const auto hz = cutoffs[jj];
+
+                    if (hz != movedHz)
+                    {
+                        moved = dsp::octavesMovedFrom (base, hz);
+                        movedHz = hz;
+                    }
+
+                    activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
+                }
+            }
+        }
+
         // The filter's recursion is a chain from sample to sample; the responses blended from its
         // taps are not, and follow over the whole chunk in a plain loop.
         const auto startingFilter = filterState;
@@ -1099,26 +1125,6 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto mixed = mixedRun[(size_t) c][jj];
-
-                if constexpr (envelope)
-                {
-                    const auto cutoffMoves = keyLevels[jj] != 0.0f;
-
-                    if (tracksActivity && cutoffMoves && activity < activityCeiling &&
-                        std::abs (mixed) > 1.0e-6f)
-                    {
-                        const auto hz = cutoffs[jj];
-
-                        if (hz != movedHz)
-                        {
-                            moved = dsp::octavesMovedFrom (base, hz);
-                            movedHz = hz;
-                        }
-
-                        activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
-                    }
-                }
-
                 const auto taps = filterState.advance (c, mixed, sampleCoefficients);
                 bandRun[(size_t) c][jj] = taps.band;
                 lowRun[(size_t) c][jj] = taps.low;
