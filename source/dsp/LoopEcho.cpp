@@ -420,23 +420,19 @@ void LoopEcho::chunkWobble (ChunkState& chunk, const std::array<std::array<doubl
 void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept
 {
     std::array<std::array<int32_t, chunkLength>, 2> indices;
-    std::array<std::array<double, chunkLength>, 2> fractions;
-    std::array<std::array<double, chunkLength>, 2> distances;
-    std::array<std::array<bool, chunkLength>, 2> unfilled{};
+    std::array<std::array<double, chunkLength>, 2> fractions, distances;
 
-    // min and max rather than std::clamp, which keeps the loops from running two samples at a time.
-    for (size_t side = 0; side < 2; ++side)
-        for (size_t k = 0; k < n; ++k)
-            distances[side][k] =
-                std::min (std::max (delay + chunk.sines[side][k] * depth, 1.0), longestDelay);
-
+    // min and max rather than std::clamp, which keeps the loop from running two samples at a time.
     for (size_t side = 0; side < 2; ++side)
     {
         for (size_t k = 0; k < n; ++k)
         {
-            auto position = (writeIndex + (int32_t) k) - distances[side][k];
+            const auto distance =
+                std::min (std::max (delay + chunk.sines[side][k] * depth, 1.0), longestDelay);
+            auto position = (writeIndex + (int32_t) k) - distance;
             position += position < 0.0 ? (double) lineLength : 0.0;
             const auto j = (int32_t) position;
+            distances[side][k] = distance;
             indices[side][k] = j;
             fractions[side][k] = position - j;
         }
@@ -445,24 +441,23 @@ void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double dept
     // Nothing is unfilled once the lines hold more than the longest read distance: they have been
     // written beyond it (a little beyond, the wobble's sine may stray past 1 by a rounding).
     const auto someUnfilled = (double) filled < delay + depth * 1.001 + 1.0;
-
-    if (someUnfilled)
-        for (size_t side = 0; side < 2; ++side)
-            for (size_t k = 0; k < n; ++k)
-                unfilled[side][k] = (double) std::min (filled + (int32_t) k, lineLength) < distances[side][k];
-
     auto low = lowpass;
     const auto coefficient = lowpassCoefficient;
+    // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
+    const float* const lines[2]{ buffers[0].data(), buffers[1].data() };
 
     for (size_t k = 0; k < n; ++k)
     {
         for (size_t side = 0; side < 2; ++side)
         {
-            // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
-            const auto* line = buffers[side].data() + indices[side][k];
-            const double a = line[0];
-            const double b = line[1];
-            const auto read = someUnfilled && unfilled[side][k] ? 0.0 : a + (b - a) * fractions[side][k];
+            const auto* at = lines[side] + indices[side][k];
+            const double a = at[0];
+            const double b = at[1];
+            auto read = a + (b - a) * fractions[side][k];
+
+            if (someUnfilled && (double) std::min (filled + (int32_t) k, lineLength) < distances[side][k])
+                read = 0.0;
+
             chunk.reads[side][k] = read;
             low[side] += (read - low[side]) * coefficient;
             chunk.lows[side][k] = low[side];
