@@ -902,11 +902,13 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             keyLevel = follower.level();
     };
 
-    // Without modulation the ring's sines are multiplied by 0, and its phases are not needed.
+    // Without modulation the ring's sines are multiplied by 0, and its phases are not needed. At
+    // 0 Hz (the default) the phase stands still: adding a step of 0 leaves it as it is.
     const auto ringUsed = lockStep.ringDepth != 0.0f;
+    const auto ringTurns = ringStep != 0.0;
     const auto followRing = [&] (float& ringPhaseNow) noexcept
     {
-        const auto now = dsp::lock::advanceRingPhaseBy (phase, ringStep);
+        const auto now = ringTurns ? dsp::lock::advanceRingPhaseBy (phase, ringStep) : phase;
 
         if (ringUsed)
             ringPhaseNow = (float) now;
