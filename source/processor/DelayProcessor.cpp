@@ -914,7 +914,12 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             ringPhaseNow = (float) now;
     };
 
-    for (int j = 0; j < std::min (chunkLength, numSamples); ++j)
+    // Where neither the key levels nor the ring phases are used, nothing needs them a chunk
+    // ahead, and each chunk's filter loop follows the chunk's own samples.
+    constexpr auto followAhead = keyLevelsUsed;
+    jassert (followAhead || !ringUsed);
+
+    for (int j = 0; followAhead && j < std::min (chunkLength, numSamples); ++j)
     {
         followKey (j, keyRuns[0][(size_t) j]);
         followRing (ringPhaseRuns[0][(size_t) j]);
@@ -1133,14 +1138,17 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             }
         };
 
-        for (int j = 0; j < nextChunk; ++j)
+        const auto followFrom = followAhead ? nextStart : chunkStart;
+        const auto followCount = followAhead ? nextChunk : chunk;
+
+        for (int j = 0; j < followCount; ++j)
         {
             filterSample (j);
-            followKey (nextStart + j, nextKeyLevels[(size_t) j]);
+            followKey (followFrom + j, nextKeyLevels[(size_t) j]);
             followRing (nextRingPhases[(size_t) j]);
         }
 
-        for (int j = nextChunk; j < chunk; ++j)
+        for (int j = followCount; j < chunk; ++j)
             filterSample (j);
 
         const auto responseDamping = envelope ? damping : coefficients.damping;
