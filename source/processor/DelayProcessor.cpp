@@ -650,7 +650,7 @@ struct MirroredLines
     float* const* loop;
     int length;
     float delayLength;
-    float sourceGain, feedback, pingPong, width;
+    float sourceGain, feedback, pingPong, width, wetGain, dryGain;
 };
 
 constexpr int longestLineRun = 64;
@@ -658,12 +658,12 @@ using LineRun = std::array<float, longestLineRun>;
 
 // A run of samples from `position` on that does not wrap the write index, with a delay longer
 // than the run, so that no tap reads a sample the run writes. The taps are therefore read first,
-// then the values written and the wet signal worked out, and the writes made last: plain loops
+// then the values written and the mixed signal worked out, and the writes made last: plain loops
 // over the run that the compiler does several samples at a time, with the arithmetic of a sample
 // at a time.
 template <int numChannels>
-void runMirroredLines (const MirroredLines& lines, const float* const* input, float* const* wet, int position,
-                       int count) noexcept
+void runMirroredLines (const MirroredLines& lines, const float* const* input, float* const* mixed,
+                       int position, int count) noexcept
 {
     namespace dsp = kelvo::dsp;
     constexpr auto stereo = numChannels == 2;
@@ -739,14 +739,16 @@ void runMirroredLines (const MirroredLines& lines, const float* const* input, fl
             written[0][jj] = dsp::finiteOrZero (feed.left + lines.feedback * crossed.left);
             written[1][jj] = dsp::finiteOrZero (feed.right + lines.feedback * crossed.right);
 
+            // The wet signal is the loop tap, which mirrors the live one, widened; mixed with the
+            // dry signal here already.
             const auto widened = dsp::applyWidth ({ taps[0][jj], taps[1][jj] }, lines.width);
-            wet[0][j] = widened.left;
-            wet[1][j] = widened.right;
+            mixed[0][j] = widened.left * lines.wetGain + a * lines.dryGain;
+            mixed[1][j] = widened.right * lines.wetGain + b * lines.dryGain;
         }
         else
         {
             written[0][jj] = dsp::finiteOrZero (a + lines.feedback * taps[0][jj]);
-            wet[0][j] = taps[0][jj];
+            mixed[0][j] = taps[0][jj] * lines.wetGain + a * lines.dryGain;
         }
     }
 
@@ -839,8 +841,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     float* const delayLine[2]{ delayBuffer.getChannel (0), delayBuffer.getChannel (1) };
     float* const loopLine[2]{ loopBuffer.getChannel (0), loopBuffer.getChannel (1) };
 
-    const MirroredLines mirrored{ delayLine,  loopLine, length,   delayLength,
-                                  sourceGain, feedback, pingPong, width };
+    const MirroredLines mirrored{ delayLine, loopLine, length, delayLength, sourceGain,
+                                  feedback,  pingPong, width,  wetGain,     dryGain };
 
     auto follower = keyFollower;
     auto filterState = outputFilter;
@@ -963,15 +965,16 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             coefficientQ = resonance;
         }
 
-        // Mirrored lines with a delay longer than the chunk go through the chunk as runs of their own.
+        // Mirrored lines with a delay longer than the chunk go through the chunk as runs of their
+        // own, which mix the wet signal with the dry one as well.
         const auto mirroredRuns = plainLines && delayLength >= (float) (chunk + 2);
 
         for (int done = 0; mirroredRuns && done < chunk;)
         {
             const auto count = std::min (chunk - done, length - position);
             const float* const input[2]{ in[0] + chunkStart + done, in[stereo ? 1 : 0] + chunkStart + done };
-            float* const wet[2]{ wetRun[0].data() + done, wetRun[1].data() + done };
-            runMirroredLines<numChannels> (mirrored, input, wet, position, count);
+            float* const mixed[2]{ mixedRun[0].data() + done, mixedRun[1].data() + done };
+            runMirroredLines<numChannels> (mirrored, input, mixed, position, count);
             done += count;
             position += count;
 
@@ -1078,7 +1081,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         // What follows the lines runs over the whole chunk: the mix and the output stage are the
         // same arithmetic on every sample, which the compiler can do four samples at a time, and
         // the filter keeps its coefficients in registers, the channels' recursions side by side.
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; !mirroredRuns && c < numChannels; ++c)
         {
             const auto* x = in[c] + chunkStart;
             auto& mixed = mixedRun[(size_t) c];
