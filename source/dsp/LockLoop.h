@@ -159,6 +159,12 @@ inline float ringModulate (float tap, float sine, float depth) noexcept
     return tap + depth * (tap * (carrierGain * sine + 0.15f) - tap);
 }
 
+inline void ringModulateRun (float* taps, const float* sines, int numSamples, float depth) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+        taps[i] = ringModulate (taps[i], sines[i], depth);
+}
+
 // The loop echo joins the lock output in proportion to the lock amount; an echo that is exactly
 // silent leaves the output untouched.
 inline float withEcho (float lockOut, float echo, float lockAmount) noexcept

@@ -579,17 +579,20 @@ void DelayProcessor::writeLoopChunk (LockChunk& lockChunk, int firstPosition, in
     }
 }
 
-// The steady loop's counterpart of lockOutput and the wet mix for a whole chunk, whose ring-
-// modulated loop taps, live taps and loop lengths the line loop has gathered.
+// The steady loop's counterpart of lockOutput and the wet mix for a whole chunk, whose loop taps,
+// live taps and loop lengths the line loop has gathered.
 template <int numChannels>
-void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels, int numSamples, float duck,
-                                   float lockAmount, float width, const BlockSettings& block,
-                                   ChunkChannels& wet) noexcept
+void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels, const float* ringSines,
+                                   int numSamples, float duck, float lockAmount, float ringDepth, float width,
+                                   const BlockSettings& block, ChunkChannels& wet) noexcept
 {
     namespace lock = kelvo::dsp::lock;
     constexpr auto stereo = numChannels == 2;
     auto& out = lockChunk.lockOut;
     auto& echo = lockChunk.echo;
+
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+        lock::ringModulateRun (out[c].data(), ringSines, numSamples, ringDepth);
 
     loopEcho.process (out[0].data(), out[stereo ? 1 : 0].data(), lockChunk.loopLength.data(), echo[0].data(),
                       echo[1].data(), numSamples, loopEchoOn (block, stereo), block.jitterOn);
@@ -985,7 +988,6 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         for (int j = 0; !mirroredRuns && j < chunk; ++j)
         {
             const auto i = chunkStart + j;
-            lockStep.ringSine = ringSines[(size_t) j];
 
             Frame x{};
             for (int c = 0; c < numChannels; ++c)
@@ -1050,8 +1052,7 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 // The lock output waits for the loop echo, which runs over the chunk below.
                 for (size_t c = 0; c < (size_t) numChannels; ++c)
                 {
-                    lockChunk.lockOut[c][(size_t) j] =
-                        dsp::lock::ringModulate (l[c], lockStep.ringSine, lockStep.ringDepth);
+                    lockChunk.lockOut[c][(size_t) j] = l[c];
                     lockChunk.liveTap[c][(size_t) j] = d[c];
                 }
 
@@ -1076,7 +1077,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                                          lockStep.saturation);
 
         if (!lockIdle)
-            mixLockChunk<numChannels> (lockChunk, keyLevels.data(), chunk, duck, lock, width, block, wetRun);
+            mixLockChunk<numChannels> (lockChunk, keyLevels.data(), ringSines.data(), chunk, duck, lock,
+                                       lockStep.ringDepth, width, block, wetRun);
 
         // What follows the lines runs over the whole chunk: the mix and the output stage are the
         // same arithmetic on every sample, which the compiler can do four samples at a time, and

@@ -266,8 +266,8 @@ private:
                          float lockAmount, float saturation) noexcept;
 
     template <int numChannels>
-    void mixLockChunk (LockChunk& lockChunk, const float* keyLevels, int numSamples, float duck,
-                       float lockAmount, float width, const BlockSettings& block,
+    void mixLockChunk (LockChunk& lockChunk, const float* keyLevels, const float* ringSines, int numSamples,
+                       float duck, float lockAmount, float ringDepth, float width, const BlockSettings& block,
                        ChunkChannels& wet) noexcept;
 
     void raisePeaks (const float* const* channels, int numChannels, int numSamples, int firstPeak) noexcept;
