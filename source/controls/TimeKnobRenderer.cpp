@@ -68,9 +68,10 @@ namespace
     //==============================================================================
     // Height map: normals and heights on a fine grid, sampled bilinearly while shading.
 
-    struct MapNormal
+    /** A cell's normal, padded to 16 bytes so that SSE2 reads it in one load. */
+    struct alignas (16) MapNormal
     {
-        float nx, ny, nz;
+        float nx = 0.0f, ny = 0.0f, nz = 0.0f, unused = 0.0f;
     };
 
     struct MapSample
@@ -91,27 +92,26 @@ namespace
             constexpr double step = 0.0008;
             constexpr int last = cells - 1;
 
-            parallelFor (cells, numThreads,
-                         [&] (int row, int)
-                         {
-                             const auto y = (last - 2.0 * row) / last * extent;
+            parallelFor (
+                cells, numThreads,
+                [&] (int row, int)
+                {
+                    const auto y = (last - 2.0 * row) / last * extent;
 
-                             // Mirrored columns have exactly opposite x, so the right half is the
-                             // left half with the x slope negated.
-                             for (int column = 0; column < cells / 2; ++column)
-                             {
-                                 const auto x = (2.0 * column - last) / last * extent;
-                                 const auto dx =
-                                     (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
-                                 const auto dy =
-                                     (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
-                                 const auto n = normalised ({ -dx, -dy, 1.0 });
-                                 const auto h = (float) heightAt (x, y);
+                    // Mirrored columns have exactly opposite x, so the right half is the
+                    // left half with the x slope negated.
+                    for (int column = 0; column < cells / 2; ++column)
+                    {
+                        const auto x = (2.0 * column - last) / last * extent;
+                        const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
+                        const auto dy = (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
+                        const auto n = normalised ({ -dx, -dy, 1.0 });
+                        const auto h = (float) heightAt (x, y);
 
-                                 store (row, column, { (float) n.x, (float) n.y, (float) n.z }, h);
-                                 store (row, last - column, { (float) -n.x, (float) n.y, (float) n.z }, h);
-                             }
-                         });
+                        store (row, column, { (float) n.x, (float) n.y, (float) n.z, 0.0f }, h);
+                        store (row, last - column, { (float) -n.x, (float) n.y, (float) n.z, 0.0f }, h);
+                    }
+                });
         }
 
         /** Bilinear sample at (u, v) in knob coordinates, which must lie within the unit circle;
@@ -141,8 +141,28 @@ namespace
             if constexpr (normalToo)
             {
                 const auto &c00 = normals[i00], &c01 = normals[i01], &c10 = normals[i10], &c11 = normals[i11];
+#if VAREVID_KNOB_SSE2
+                // The same products and sums as mix, two components to a register.
+                const auto across = _mm_set1_pd (tx), before = _mm_set1_pd (1.0 - tx);
+                const auto down = _mm_set1_pd (ty), above = _mm_set1_pd (1.0 - ty);
+                const auto mixPair = [&] (__m128d a, __m128d b, __m128d c, __m128d d)
+                {
+                    const auto top = _mm_add_pd (_mm_mul_pd (a, before), _mm_mul_pd (b, across));
+                    const auto bottom = _mm_add_pd (_mm_mul_pd (c, before), _mm_mul_pd (d, across));
+                    return _mm_add_pd (_mm_mul_pd (top, above), _mm_mul_pd (bottom, down));
+                };
+                const auto q00 = _mm_load_ps (&c00.nx), q01 = _mm_load_ps (&c01.nx);
+                const auto q10 = _mm_load_ps (&c10.nx), q11 = _mm_load_ps (&c11.nx);
+                const auto low = [] (__m128 q) { return _mm_cvtps_pd (q); };
+                const auto high = [] (__m128 q) { return _mm_cvtps_pd (_mm_movehl_ps (q, q)); };
+                const auto xy = mixPair (low (q00), low (q01), low (q10), low (q11));
+                const auto z = mixPair (high (q00), high (q01), high (q10), high (q11));
+                return { _mm_cvtsd_f64 (xy), _mm_cvtsd_f64 (_mm_unpackhi_pd (xy, xy)), _mm_cvtsd_f64 (z),
+                         0.0 };
+#else
                 return { mix (c00.nx, c01.nx, c10.nx, c11.nx), mix (c00.ny, c01.ny, c10.ny, c11.ny),
                          mix (c00.nz, c01.nz, c10.nz, c11.nz), 0.0 };
+#endif
             }
             else
             {
