@@ -626,6 +626,14 @@ namespace
 
     juce::PixelARGB pixelOf (double sum, int covered) noexcept
     {
+        // Most pixels are covered by all four samples: opaque, where premultiplying changes nothing
+        // and the mean is an exact quarter of the sum.
+        if (covered == 4)
+        {
+            const auto a = sum * 0.25;
+            return juce::PixelARGB (255, toByte (0.94 * a), toByte (a), toByte (0.995 * a));
+        }
+
         // As juce::Colour would make it, premultiplied, without going through one.
         const auto a = sum / covered;
         juce::PixelARGB pixel (toByte (covered / 4.0), toByte (0.94 * a), toByte (a), toByte (0.995 * a));
