@@ -613,10 +613,58 @@ namespace
         bool hit = false;
     };
 
+    /** A sample in the grip band as the frames shade it: what its brightness needs apart from the
+        flutes' angle, with the flute bump's direction and every per-sample factor worked out once. */
+    struct FluteSample
+    {
+        Vec3 normal;
+        double bumpX = 0.0, bumpY = 0.0; // the normal's change per unit of sin m
+        double vis = 0.0, fillShade = 0.0, valleyDepth = 0.0;
+        double cos24 = 0.0, sin24 = 0.0;
+        double grain = 0.0;
+        std::array<double, 4> surfaceTerms{};
+
+        explicit FluteSample (const ShadeInputs& s)
+            : normal (s.normal)
+            , vis (s.vis)
+            , fillShade (0.42 * s.vis + 0.58)
+            , valleyDepth (0.021 * s.gripWeight)
+            , cos24 (s.cos24)
+            , sin24 (s.sin24)
+            , grain (s.grain)
+            , surfaceTerms (s.surfaceTerms)
+        {
+            const auto bump = 0.26 * s.gripWeight / s.rhoM;
+            bumpX = bump * (s.y / s.rhoM);
+            bumpY = bump * (-s.x / s.rhoM);
+        }
+
+        /** The brightness with the flutes turned to a frame angle: the same terms as brightness (). */
+        double brightness (FluteTurn turn) const noexcept
+        {
+            const auto sinM = sin24 * turn.cos24 - cos24 * turn.sin24;
+            const auto cosM = cos24 * turn.cos24 + sin24 * turn.sin24;
+            const auto n = normalised ({ normal.x + sinM * bumpX, normal.y + sinM * bumpY, normal.z });
+
+            // The key light and the highlight have no x component.
+            const auto diffuse = clamp01 (n.y * keyLight.y + n.z * keyLight.z);
+            const auto specular = pow40 (clamp01 (n.y * halfVector.y + n.z * halfVector.z));
+            const auto fill = clamp01 (dot (n, fillLight));
+
+            auto v = (0.09 * specular + 0.091 * diffuse) * vis + (0.035 * fill + 0.066) * fillShade;
+            v -= valleyDepth * square (square (square ((1.0 - cosM) / 2.0)));
+            v += grain;
+            for (const auto term : surfaceTerms)
+                v += term;
+
+            return v;
+        }
+    };
+
     struct FrameSamples
     {
         std::vector<FrameSample> samples; // four per pixel
-        std::vector<ShadeInputs> grips;
+        std::vector<FluteSample> grips;
 
         void add (const Sample& s)
         {
@@ -625,23 +673,16 @@ namespace
             if (s.hit && s.shade.gripWeight > 0.0)
             {
                 f.grip = (int32_t) grips.size();
-                grips.push_back (s.shade);
+                grips.emplace_back (s.shade);
             }
             samples.push_back (f);
         }
     };
 
-    double turnedBrightness (const ShadeInputs& s, FluteTurn turn) noexcept
-    {
-        const auto sinM = s.sin24 * turn.cos24 - s.cos24 * turn.sin24;
-        const auto cosM = s.cos24 * turn.cos24 + s.sin24 * turn.sin24;
-        return brightness (s, sinM, cosM);
-    }
-
     Rgb frameShade (const FrameSample& s, const FrameSamples& all, const KnobRenderSettings& settings,
                     FluteTurn turn, double cosA, double sinA)
     {
-        auto c = s.grip >= 0 ? tint (turnedBrightness (all.grips[(size_t) s.grip], turn)) : s.base;
+        auto c = s.grip >= 0 ? tint (all.grips[(size_t) s.grip].brightness (turn)) : s.base;
 
         const auto f = s.y * cosA + s.x * sinA;
         const auto g = s.x * cosA - s.y * sinA;
