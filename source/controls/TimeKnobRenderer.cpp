@@ -686,7 +686,7 @@ namespace
         while its part of the map is in cache. */
     struct FrameGroup
     {
-        static constexpr int size = 8;
+        static constexpr int size = 4;
         std::array<std::vector<double>, size> visibility;
 
         void render (juce::Image* frames, int firstPair, int count, const HeightMap& map,
