@@ -64,13 +64,133 @@ inline double gaussian (double d, double width) noexcept
 }
 
 /** v^40 by repeated squaring: the specular exponent of both knobs. */
-inline double pow40 (double v) noexcept
+template <typename Value>
+Value pow40 (Value v) noexcept
 {
     const auto v2 = v * v;
     const auto v5 = v2 * v2 * v;
     const auto v10 = v5 * v5;
     const auto v20 = v10 * v10;
     return v20 * v20;
+}
+
+/** Two doubles worked on side by side: an SSE2 register where there is one, else a plain pair.
+    The arithmetic is IEEE double either way, lane for lane the same as on single doubles, so
+    the results do not depend on which is used. */
+struct DoublePair
+{
+#if VAREVID_KNOB_SSE2
+    __m128d lanes;
+
+    static DoublePair of (double a, double b) noexcept
+    {
+        return { _mm_set_pd (b, a) };
+    }
+    static DoublePair all (double a) noexcept
+    {
+        return { _mm_set1_pd (a) };
+    }
+    double first() const noexcept
+    {
+        return _mm_cvtsd_f64 (lanes);
+    }
+    double second() const noexcept
+    {
+        return _mm_cvtsd_f64 (_mm_unpackhi_pd (lanes, lanes));
+    }
+
+    friend DoublePair operator+ (DoublePair a, DoublePair b) noexcept
+    {
+        return { _mm_add_pd (a.lanes, b.lanes) };
+    }
+    friend DoublePair operator- (DoublePair a, DoublePair b) noexcept
+    {
+        return { _mm_sub_pd (a.lanes, b.lanes) };
+    }
+    friend DoublePair operator* (DoublePair a, DoublePair b) noexcept
+    {
+        return { _mm_mul_pd (a.lanes, b.lanes) };
+    }
+    friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept
+    {
+        return { _mm_div_pd (a.lanes, b.lanes) };
+    }
+    friend DoublePair sqrt (DoublePair a) noexcept
+    {
+        return { _mm_sqrt_pd (a.lanes) };
+    }
+    friend DoublePair operator- (DoublePair a) noexcept
+    {
+        return { _mm_xor_pd (a.lanes, _mm_set1_pd (-0.0)) };
+    }
+
+    /** b where a is not above it, as the scalar clamp01 does. */
+    friend DoublePair atLeast (DoublePair a, DoublePair b) noexcept
+    {
+        return { _mm_max_pd (a.lanes, b.lanes) };
+    }
+    friend DoublePair atMost (DoublePair a, DoublePair b) noexcept
+    {
+        return { _mm_min_pd (a.lanes, b.lanes) };
+    }
+#else
+    double a, b;
+
+    static DoublePair of (double x, double y) noexcept
+    {
+        return { x, y };
+    }
+    static DoublePair all (double x) noexcept
+    {
+        return { x, x };
+    }
+    double first() const noexcept
+    {
+        return a;
+    }
+    double second() const noexcept
+    {
+        return b;
+    }
+
+    friend DoublePair operator+ (DoublePair x, DoublePair y) noexcept
+    {
+        return { x.a + y.a, x.b + y.b };
+    }
+    friend DoublePair operator- (DoublePair x, DoublePair y) noexcept
+    {
+        return { x.a - y.a, x.b - y.b };
+    }
+    friend DoublePair operator* (DoublePair x, DoublePair y) noexcept
+    {
+        return { x.a * y.a, x.b * y.b };
+    }
+    friend DoublePair operator/ (DoublePair x, DoublePair y) noexcept
+    {
+        return { x.a / y.a, x.b / y.b };
+    }
+    friend DoublePair sqrt (DoublePair x) noexcept
+    {
+        return { std::sqrt (x.a), std::sqrt (x.b) };
+    }
+    friend DoublePair operator- (DoublePair x) noexcept
+    {
+        return { -x.a, -x.b };
+    }
+    friend DoublePair atLeast (DoublePair x, DoublePair y) noexcept
+    {
+        return { std::max (x.a, y.a), std::max (x.b, y.b) };
+    }
+    friend DoublePair atMost (DoublePair x, DoublePair y) noexcept
+    {
+        return { std::min (x.a, y.a), std::min (x.b, y.b) };
+    }
+#endif
+};
+
+inline DoublePair clamp01 (DoublePair v) noexcept
+{
+    return atMost (atLeast (v, DoublePair::all (0.0)), DoublePair::all (1.0));
 }
 
 /** Integer hash that turns a grid cell into surface grain. */

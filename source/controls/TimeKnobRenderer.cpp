@@ -441,9 +441,8 @@ namespace
                                 const FrameTurn& turn, double vis) noexcept
     {
         // Only the first count entries are used: left uninitialised, they cost nothing to set up.
-        std::array<double, 4> u, v, common, fill, fillMirrored;
+        std::array<double, 4> u, v, mapX, mapY, mapZ, lit, litMirrored;
         const auto rot = turn.rot;
-        const auto dim = 0.42 * vis + 0.58;
 
         for (int i = 0; i < count; ++i)
         {
@@ -452,20 +451,50 @@ namespace
             u[(size_t) i] = rot.u (x, y);
             v[(size_t) i] = rot.v (x, y);
             const auto m = map.sample<true> (u[(size_t) i], v[(size_t) i]);
-            const auto n =
-                normalised ({ m.nx * rot.cosA + m.ny * rot.sinA, m.ny * rot.cosA - m.nx * rot.sinA, m.nz });
+            mapX[(size_t) i] = m.nx;
+            mapY[(size_t) i] = m.ny;
+            mapZ[(size_t) i] = m.nz;
+        }
+
+        // The lighting, two samples at a time (the second of an odd count done twice).
+        using Pair = DoublePair;
+        const auto cosA = Pair::all (rot.cosA), sinA = Pair::all (rot.sinA);
+        const auto visibility = Pair::all (vis), dim = Pair::all (0.42 * vis + 0.58);
+
+        for (int i = 0; i < count; i += 2)
+        {
+            const auto j = (size_t) i, next = (size_t) std::min (i + 1, count - 1);
+            const auto pairOf = [j, next] (const std::array<double, 4>& a)
+            { return Pair::of (a[j], a[next]); };
+            const auto mx = pairOf (mapX), my = pairOf (mapY);
+
+            // The map normal turned back to the screen, normalised.
+            auto nx = mx * cosA + my * sinA, ny = my * cosA - mx * sinA, nz = pairOf (mapZ);
+            const auto scale =
+                Pair::all (1.0) / sqrt (atLeast (nx * nx + ny * ny + nz * nz, Pair::all (1.0e-12)));
+            nx = nx * scale;
+            ny = ny * scale;
+            nz = nz * scale;
 
             // The key light and the highlight lie in the vertical plane of the screen's y axis, so
             // their x terms are (signed) zeros that add nothing.
-            const auto diffuse = n.y * keyLight.y + n.z * keyLight.z;
-            const auto highlight = n.y * halfVector.y + n.z * halfVector.z;
-            const auto key = 0.091 * clamp01 (diffuse) + 0.09 * pow40 (clamp01 (highlight));
-            common[(size_t) i] = key * vis;
+            const auto diffuse = ny * Pair::all (keyLight.y) + nz * Pair::all (keyLight.z);
+            const auto highlight = ny * Pair::all (halfVector.y) + nz * Pair::all (halfVector.z);
+            const auto key =
+                Pair::all (0.091) * clamp01 (diffuse) + Pair::all (0.09) * pow40 (clamp01 (highlight));
+            const auto common = key * visibility;
 
             // The mirrored normal has the opposite x: the same products, one negated.
-            const auto fillX = n.x * fillLight.x, fillY = n.y * fillLight.y, fillZ = n.z * fillLight.z;
-            fill[(size_t) i] = fillX + fillY + fillZ;
-            fillMirrored[(size_t) i] = -fillX + fillY + fillZ;
+            const auto fillX = nx * Pair::all (fillLight.x), fillY = ny * Pair::all (fillLight.y),
+                       fillZ = nz * Pair::all (fillLight.z);
+            const auto shade = [&] (Pair fill)
+            { return (Pair::all (0.035) * clamp01 (fill) + Pair::all (0.066)) * dim + common; };
+            const auto turned = shade (fillX + fillY + fillZ), mirrored = shade (-fillX + fillY + fillZ);
+
+            lit[j] = turned.first();
+            litMirrored[j] = mirrored.first();
+            lit[next] = turned.second();
+            litMirrored[next] = mirrored.second();
         }
 
         PairSums sums;
@@ -473,9 +502,7 @@ namespace
         {
             const auto k = first + (size_t) i;
             const auto ui = u[(size_t) i], vi = v[(size_t) i];
-            const auto lit = (0.035 * clamp01 (fill[(size_t) i]) + 0.066) * dim + common[(size_t) i];
-            const auto litMirrored =
-                (0.035 * clamp01 (fillMirrored[(size_t) i]) + 0.066) * dim + common[(size_t) i];
+            const auto litTurned = lit[(size_t) i], litOther = litMirrored[(size_t) i];
 
             // A turning groove darker than half a unit in the last place of the brightness would
             // leave it unchanged, so it is worked out only where its bound says it might not.
@@ -483,7 +510,8 @@ namespace
             if (samples.grooveTurns[k] != 0)
             {
                 const auto bound = samples.grooveBound[k];
-                const auto absorbed = bound < lit * 0x1p-54, absorbedMirrored = bound < litMirrored * 0x1p-54;
+                const auto absorbed = bound < litTurned * 0x1p-54,
+                           absorbedMirrored = bound < litOther * 0x1p-54;
                 if (!absorbed || !absorbedMirrored)
                 {
                     const auto c =
@@ -507,8 +535,8 @@ namespace
                 return withPointer (ui, vi, b + grainOffset (mixGrain (hash)), vis);
             };
 
-            sums.turned += finish (lit - groove, grain.turned);
-            sums.mirrored += finish (litMirrored - grooveMirrored, grain.mirrored);
+            sums.turned += finish (litTurned - groove, grain.turned);
+            sums.mirrored += finish (litOther - grooveMirrored, grain.mirrored);
         }
 
         return sums;
