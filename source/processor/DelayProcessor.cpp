@@ -877,10 +877,11 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
     }
 
     // The key follower and the ring oscillator depend on nothing the delay lines compute, and
-    // their recursions are chains of dependent operations, like the filter's. So they run one
-    // chunk ahead, in the filter's loop: the chains then proceed side by side instead of one
-    // after the other. The cutoffs with their coefficients and the ring sines follow in plain
-    // loops of their own, where neighbouring samples are worked out together.
+    // their recursions are chains of dependent operations, like the filter's. So they run in the
+    // filter's loop (a chunk ahead where the lines or the cutoffs need them first): the chains
+    // then proceed side by side instead of one after the other. The cutoffs with their
+    // coefficients and the ring sines follow in plain loops of their own, where neighbouring
+    // samples are worked out together.
     constexpr int chunkLength = steadyChunkLength;
     static_assert (chunkLength <= longestLineRun);
     std::array<std::array<float, chunkLength>, 2> keyRuns{}, ringPhaseRuns{};
