@@ -212,6 +212,33 @@ inline double grainOffset (uint32_t mixed) noexcept
     return 0.004 * (static_cast<double> (mixed & 0xffffu) * perStep - 0.5);
 }
 
+/** grainOffset (mixGrain (h)) of two hashes at once, in the lanes of a pair: on SSE2 the two
+    32-bit hashes ride in the low halves of 64-bit lanes, where the unsigned 32 x 32-bit
+    multiplies SSE2 has keep the wrap-around arithmetic exact. */
+inline DoublePair grainOffsets (uint32_t first, uint32_t second) noexcept
+{
+#if VAREVID_KNOB_SSE2
+    const auto low32 = _mm_set_epi32 (0, -1, 0, -1);
+    const auto multiply = [low32] (__m128i h, uint32_t factor)
+    { return _mm_and_si128 (_mm_mul_epu32 (h, _mm_set1_epi32 ((int) factor)), low32); };
+
+    auto h = _mm_set_epi32 (0, (int) second, 0, (int) first);
+    h = _mm_xor_si128 (h, _mm_srli_epi64 (h, 16));
+    h = multiply (h, 0x7feb352du);
+    h = _mm_xor_si128 (h, _mm_srli_epi64 (h, 15));
+    h = multiply (h, 0x846ca68bu);
+    h = _mm_xor_si128 (h, _mm_srli_epi64 (h, 16));
+
+    const auto steps =
+        _mm_and_si128 (_mm_shuffle_epi32 (h, _MM_SHUFFLE (3, 1, 2, 0)), _mm_set1_epi32 (0xffff));
+    constexpr double perStep = 1.0 / 65535.0;
+    return DoublePair::all (0.004) *
+           (DoublePair{ _mm_cvtepi32_pd (steps) } * DoublePair::all (perStep) - DoublePair::all (0.5));
+#else
+    return DoublePair::of (grainOffset (mixGrain (first)), grainOffset (mixGrain (second)));
+#endif
+}
+
 /** Truncation towards zero into 32-bit wrap-around arithmetic. */
 inline uint32_t truncatedBits (double v) noexcept
 {

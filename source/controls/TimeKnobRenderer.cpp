@@ -414,7 +414,7 @@ namespace
     }
 
     /** A sample's value once the pointer line is laid over it, clamped. */
-    double withPointer (double u, double v, double lit, double vis) noexcept
+    DoublePair withPointer (double u, double v, DoublePair lit, double vis) noexcept
     {
         // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
         if (!(v > 0.785 && v < 0.915 && std::abs (u) < 0.011))
@@ -422,7 +422,8 @@ namespace
 
         const auto pointer = clamp01 ((0.915 - v) / 0.009) * clamp01 ((v - 0.785) / 0.009) *
                              clamp01 ((0.011 - std::abs (u)) / 0.0025);
-        return clamp01 (lit * (1.0 - pointer) + (0.58 * vis + 0.42) * 0.82 * pointer);
+        return clamp01 (lit * DoublePair::all (1.0 - pointer) +
+                        DoublePair::all ((0.58 * vis + 0.42) * 0.82 * pointer));
     }
 
     /** The summed sample values of a pixel in a frame turned by theta and, at the same time, of its
@@ -526,17 +527,14 @@ namespace
                 }
             }
 
-            const auto sheen = samples.innerSheen[k], rim = samples.rimLight[k] * vis * 0.16;
+            // The rest is the same for both frames but for the grain: the two ride side by side.
+            auto b = Pair::of (litTurned, litOther) - Pair::of (groove, grooveMirrored);
+            b = b + Pair::all (samples.innerSheen[k]);
+            b = b + Pair::all (samples.rimLight[k] * vis * 0.16);
             const auto grain = grainHashes (ui, vi);
-            const auto finish = [&] (double b, uint32_t hash)
-            {
-                b += sheen;
-                b += rim;
-                return withPointer (ui, vi, b + grainOffset (mixGrain (hash)), vis);
-            };
-
-            sums.turned += finish (litTurned - groove, grain.turned);
-            sums.mirrored += finish (litOther - grooveMirrored, grain.mirrored);
+            const auto values = withPointer (ui, vi, b + grainOffsets (grain.turned, grain.mirrored), vis);
+            sums.turned += values.first();
+            sums.mirrored += values.second();
         }
 
         return sums;
