@@ -739,9 +739,16 @@ namespace
         if (alphaSum == 0.0)
             return juce::PixelARGB (0, 0, 0, 0);
 
-        return juce::Colour (toByte (sum.r / alphaSum), toByte (sum.g / alphaSum), toByte (sum.b / alphaSum),
-                             toByte (alphaSum / 4.0))
-            .getPixelARGB();
+        // Four hits make an opaque pixel, where the mean is an exact quarter of the sum and
+        // premultiplying changes nothing.
+        if (alphaSum == 4.0)
+            return juce::PixelARGB (255, toByte (sum.r * 0.25), toByte (sum.g * 0.25), toByte (sum.b * 0.25));
+
+        // As juce::Colour would make it, premultiplied, without going through one.
+        juce::PixelARGB pixel (toByte (alphaSum / 4.0), toByte (sum.r / alphaSum), toByte (sum.g / alphaSum),
+                               toByte (sum.b / alphaSum));
+        pixel.premultiply();
+        return pixel;
     }
 
     juce::PixelARGB* pixelAt (juce::Image::BitmapData& bitmap, int x, int y) noexcept
