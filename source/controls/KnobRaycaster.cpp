@@ -638,28 +638,62 @@ namespace
             bumpX = bump * (s.y / s.rhoM);
             bumpY = bump * (-s.x / s.rhoM);
         }
+    };
 
-        /** The brightness with the flutes turned to a frame angle: the same terms as brightness (). */
-        double brightness (FluteTurn turn) const noexcept
+    /** The brightness of every grip sample with the flutes turned to a frame angle: the same terms
+        as brightness (), worked out for two samples at a time (the last one twice when odd). */
+    std::vector<double> fluteBrightness (const std::vector<FluteSample>& grips, FluteTurn turn)
+    {
+        using Pair = DoublePair;
+        std::vector<double> result (grips.size());
+        const auto all = [] (double v) { return Pair::all (v); };
+
+        for (size_t i = 0; i < grips.size(); i += 2)
         {
-            const auto sinM = sin24 * turn.cos24 - cos24 * turn.sin24;
-            const auto cosM = cos24 * turn.cos24 + sin24 * turn.sin24;
-            const auto n = normalised ({ normal.x + sinM * bumpX, normal.y + sinM * bumpY, normal.z });
+            const auto& a = grips[i];
+            const auto& b = grips[std::min (i + 1, grips.size() - 1)];
+            const auto pair = [&a, &b] (auto field) { return Pair::of (field (a), field (b)); };
+
+            const auto sin24 = pair ([] (const FluteSample& s) { return s.sin24; });
+            const auto cos24 = pair ([] (const FluteSample& s) { return s.cos24; });
+            const auto sinM = sin24 * all (turn.cos24) - cos24 * all (turn.sin24);
+            const auto cosM = cos24 * all (turn.cos24) + sin24 * all (turn.sin24);
+
+            auto nx = pair ([] (const FluteSample& s) { return s.normal.x; }) +
+                      sinM * pair ([] (const FluteSample& s) { return s.bumpX; });
+            auto ny = pair ([] (const FluteSample& s) { return s.normal.y; }) +
+                      sinM * pair ([] (const FluteSample& s) { return s.bumpY; });
+            auto nz = pair ([] (const FluteSample& s) { return s.normal.z; });
+            const auto scale = all (1.0) / sqrt (atLeast (nx * nx + ny * ny + nz * nz, all (1.0e-12)));
+            nx = nx * scale;
+            ny = ny * scale;
+            nz = nz * scale;
 
             // The key light and the highlight have no x component.
-            const auto diffuse = clamp01 (n.y * keyLight.y + n.z * keyLight.z);
-            const auto specular = pow40 (clamp01 (n.y * halfVector.y + n.z * halfVector.z));
-            const auto fill = clamp01 (dot (n, fillLight));
+            const auto diffuse = clamp01 (ny * all (keyLight.y) + nz * all (keyLight.z));
+            const auto specular = pow40 (clamp01 (ny * all (halfVector.y) + nz * all (halfVector.z)));
+            const auto fill =
+                clamp01 (nx * all (fillLight.x) + ny * all (fillLight.y) + nz * all (fillLight.z));
 
-            auto v = (0.09 * specular + 0.091 * diffuse) * vis + (0.035 * fill + 0.066) * fillShade;
-            v -= valleyDepth * square (square (square ((1.0 - cosM) / 2.0)));
-            v += grain;
-            for (const auto term : surfaceTerms)
-                v += term;
+            const auto vis = pair ([] (const FluteSample& s) { return s.vis; });
+            const auto fillShade = pair ([] (const FluteSample& s) { return s.fillShade; });
+            auto v = (all (0.09) * specular + all (0.091) * diffuse) * vis +
+                     (all (0.035) * fill + all (0.066)) * fillShade;
 
-            return v;
+            const auto valley = (all (1.0) - cosM) / all (2.0);
+            const auto valley2 = valley * valley, valley4 = valley2 * valley2;
+            v = v - pair ([] (const FluteSample& s) { return s.valleyDepth; }) * (valley4 * valley4);
+            v = v + pair ([] (const FluteSample& s) { return s.grain; });
+            for (size_t t = 0; t < 4; ++t)
+                v = v + Pair::of (a.surfaceTerms[t], b.surfaceTerms[t]);
+
+            result[i] = v.first();
+            if (i + 1 < grips.size())
+                result[i + 1] = v.second();
         }
-    };
+
+        return result;
+    }
 
     struct FrameSamples
     {
@@ -679,10 +713,10 @@ namespace
         }
     };
 
-    Rgb frameShade (const FrameSample& s, const FrameSamples& all, const KnobRenderSettings& settings,
-                    FluteTurn turn, double cosA, double sinA)
+    Rgb frameShade (const FrameSample& s, const std::vector<double>& gripBrightness,
+                    const KnobRenderSettings& settings, double cosA, double sinA)
     {
-        auto c = s.grip >= 0 ? tint (all.grips[(size_t) s.grip].brightness (turn)) : s.base;
+        auto c = s.grip >= 0 ? tint (gripBrightness[(size_t) s.grip]) : s.base;
 
         const auto f = s.y * cosA + s.x * sinA;
         const auto g = s.x * cosA - s.y * sinA;
@@ -896,8 +930,9 @@ namespace
             [&] (const ChangingPixels& changing, size_t begin, size_t end, bool onlyWhereReached)
         {
             const auto& all = changing.samples;
+            const auto gripBrightness = fluteBrightness (all.grips, turn);
             const auto shade = [&] (const FrameSample& s)
-            { return frameShade (s, all, settings, turn, cosA, sinA); };
+            { return frameShade (s, gripBrightness, settings, cosA, sinA); };
 
             for (auto i = begin; i < end; ++i)
             {
