@@ -10,6 +10,39 @@ namespace
 constexpr int64_t binSteps = 455;
 constexpr int samplesPerBinLook = 6;
 
+// (2 k len) / binSteps for k = 0, 1, 2, ..., stepped without dividing: the numerator grows by
+// 2 len each step, so the quotient grows by (2 len) / binSteps and carries from the remainder.
+class BinEdges
+{
+public:
+    struct Edge
+    {
+        int quotient = 0;
+        int remainder = 0;
+    };
+
+    explicit BinEdges (int len) noexcept
+        : wholeSteps ((int) ((2 * (int64_t) len) / binSteps))
+        , partSteps ((int) ((2 * (int64_t) len) % binSteps))
+    {
+    }
+
+    static Edge start() noexcept { return {}; }
+
+    Edge next (Edge edge) const noexcept
+    {
+        // The carry as arithmetic, not a branch: it comes and goes irregularly from bin to bin.
+        edge.remainder += partSteps;
+        const auto carry = (int) (edge.remainder >= (int) binSteps);
+        edge.remainder -= carry * (int) binSteps;
+        edge.quotient += wholeSteps + carry;
+        return edge;
+    }
+
+private:
+    int wholeSteps, partSteps;
+};
+
 float binPeak (const float* left, const float* right, int bufferLength, int64_t start, int lo,
                int hi) noexcept
 {
@@ -73,11 +106,16 @@ void DisplayFeed::writeSnapshot (const float* left, const float* right, int buff
     slot.lengthSamples = len;
     slot.phaseSamples = phase;
 
+    // Bin i spans (2i len) / binSteps up to (2i + 2) len / binSteps. Both edges come from one
+    // running quotient and remainder: two 64-bit divisions per bin cost more than the looks.
+    const BinEdges edges (len);
+    auto edge = edges.start();
+
     for (int i = 0; i < LoopSnapshot::numBins; ++i)
     {
-        const auto lo = (int) ((2 * i * (int64_t) len) / binSteps);
-        const auto hi =
-            std::min ((int) std::max (((2 * i + 2) * (int64_t) len) / binSteps, (int64_t) lo + 1), len);
+        const auto lo = edge.quotient;
+        edge = edges.next (edge);
+        const auto hi = std::min (std::max (edge.quotient, lo + 1), len);
         slot.peaks[(size_t) i] = lo < hi ? binPeak (left, right, bufferLength, start, lo, hi) : 0.0f;
     }
 

@@ -77,6 +77,35 @@ TEST (DisplayFeed, EveryBinOfAShortLoopReadsAtLeastOneSampleAndNoneReadsOutsideI
     }
 }
 
+TEST (DisplayFeed, BinEdgesAndLooksFollowTheIntegerDivisionsForAnyLength)
+{
+    // The loop holds 1, 2, ..., len, so a bin's peak is one past the last sample it looked at:
+    // lo + stride * ((hi - 1 - lo) / stride), with the edges and stride by plain division.
+    const auto expectedPeak = [] (int len, int bin)
+    {
+        const auto lo = (int) ((2 * bin * (int64_t) len) / 455);
+        const auto hi =
+            std::min ((int) std::max (((2 * bin + 2) * (int64_t) len) / 455, (int64_t) lo + 1), len);
+        if (lo >= hi)
+            return 0.0f;
+        const auto stride = std::max (1, (hi - lo) / 6);
+        return (float) (lo + stride * ((hi - 1 - lo) / stride) + 1);
+    };
+
+    for (const auto len : { 3, 454, 455, 456, 909, 911, 18000, 26471, 191998 })
+    {
+        SCOPED_TRACE (len);
+        const LoopLine line (192002, 1000, len, 777);
+        auto feed = feedAfterBlock (777, (float) len);
+
+        feed->writeSnapshot (line.left.data(), line.right.data(), line.bufferLength, line.writePosition);
+        const auto& snapshot = feed->readSnapshot();
+
+        for (int i = 0; i < LoopSnapshot::numBins; ++i)
+            ASSERT_EQ (snapshot.peaks[(size_t) i], expectedPeak (len, i)) << "bin " << i;
+    }
+}
+
 TEST (DisplayFeed, LoopLengthBeyondTheBufferIsClampedAndTheRightChannelCounts)
 {
     std::vector<float> left (100, 0.0f), right (100, 0.0f);
