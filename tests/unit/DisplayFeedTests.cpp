@@ -40,16 +40,21 @@ std::unique_ptr<DisplayFeed> feedAfterBlock (int64_t processed, float loopLength
     feed->publishBlock ((int) processed, loopLength, 1.0f);
     return feed;
 }
+
+// The outline a feed draws of line after processed samples with a loop of len.
+LoopSnapshot outlineOf (const LoopLine& line, int64_t processed, int len)
+{
+    auto feed = feedAfterBlock (processed, (float) len);
+    feed->writeSnapshot (line.left.data(), line.right.data(), line.bufferLength, line.writePosition);
+    return feed->readSnapshot();
+}
 } // namespace
 
 TEST (DisplayFeed, SnapshotOutlinesOneLoopLengthFromTheLoopsOwnBeginning)
 {
     // 455 samples: bin i covers exactly samples 2i and 2i + 1 of the loop.
     const LoopLine line (2000, 300, 455, 1234);
-    auto feed = feedAfterBlock (1234, 455.0f);
-
-    feed->writeSnapshot (line.left.data(), line.right.data(), line.bufferLength, line.writePosition);
-    const auto& snapshot = feed->readSnapshot();
+    const auto snapshot = outlineOf (line, 1234, 455);
 
     EXPECT_EQ (snapshot.lengthSamples, 455);
     EXPECT_EQ (snapshot.phaseSamples, 1234 % 455);
@@ -64,10 +69,7 @@ TEST (DisplayFeed, EveryBinOfAShortLoopReadsAtLeastOneSampleAndNoneReadsOutsideI
     {
         SCOPED_TRACE (len);
         const LoopLine line (6000, 17, len, 0);
-        auto feed = feedAfterBlock (0, (float) len);
-
-        feed->writeSnapshot (line.left.data(), line.right.data(), line.bufferLength, line.writePosition);
-        const auto& snapshot = feed->readSnapshot();
+        const auto snapshot = outlineOf (line, 0, len);
 
         for (const auto peak : snapshot.peaks)
         {
@@ -96,10 +98,7 @@ TEST (DisplayFeed, BinEdgesAndLooksFollowTheIntegerDivisionsForAnyLength)
     {
         SCOPED_TRACE (len);
         const LoopLine line (192002, 1000, len, 777);
-        auto feed = feedAfterBlock (777, (float) len);
-
-        feed->writeSnapshot (line.left.data(), line.right.data(), line.bufferLength, line.writePosition);
-        const auto& snapshot = feed->readSnapshot();
+        const auto snapshot = outlineOf (line, 777, len);
 
         for (int i = 0; i < LoopSnapshot::numBins; ++i)
             ASSERT_EQ (snapshot.peaks[(size_t) i], expectedPeak (len, i)) << "bin " << i;
