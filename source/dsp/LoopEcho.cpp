@@ -465,14 +465,28 @@ void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double dept
     }
 }
 
+// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when everything is finite,
+// in whatever order it is added up. One running sum would be a chain of dependent additions as
+// long as the chunk; a sum per sample slot of a group of four runs four chains side by side, which
+// the compiler does two at a time.
 bool LoopEcho::isFinite (const ChunkState& chunk, size_t n) noexcept
 {
-    auto sum = 0.0;
-    for (size_t side = 0; side < 2; ++side)
-        for (size_t k = 0; k < n; ++k)
-            sum +=
+    constexpr size_t lanes = 4;
+    std::array<double, lanes> sums{};
+    size_t k = 0;
+
+    for (; k + lanes <= n; k += lanes)
+        for (size_t lane = 0; lane < lanes; ++lane)
+            for (size_t side = 0; side < 2; ++side)
+                sums[lane] += (chunk.reads[side][k + lane] - chunk.reads[side][k + lane]) +
+                              (chunk.lows[side][k + lane] - chunk.lows[side][k + lane]);
+
+    for (; k < n; ++k)
+        for (size_t side = 0; side < 2; ++side)
+            sums[0] +=
                 (chunk.reads[side][k] - chunk.reads[side][k]) + (chunk.lows[side][k] - chunk.lows[side][k]);
-    return sum == 0.0;
+
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]) == 0.0;
 }
 
 size_t LoopEcho::firstNonFinite (const ChunkState& chunk, size_t n) noexcept

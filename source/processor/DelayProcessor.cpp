@@ -767,6 +767,132 @@ void runMirroredLines (const MirroredLines& lines, const float* const* input, fl
         }
     }
 }
+
+// The taps of a run of samples from `position` on, `tapLength` behind each, from each channel of a
+// line, exactly as DelayBuffer::readFinite reads them one at a time. The channels share their
+// positions, which are worked out once.
+template <int numChannels>
+void readLineRun (const float* const* line, int length, float tapLength, int position, int count,
+                  float* const* taps) noexcept
+{
+    std::array<int, longestLineRun> first;
+    LineRun fraction;
+    const auto lineLength = (float) length;
+    const auto tapAt = [tapLength, lineLength, position] (int j) noexcept
+    {
+        const auto behind = (float) (position + j) - tapLength;
+        return behind + (behind < 0.0f ? lineLength : 0.0f);
+    };
+    const auto firstIndex = (int) tapAt (0);
+    auto outOfStep = 0;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto p = tapAt (j);
+        const auto index = (int) p;
+        first[(size_t) j] = index;
+        fraction[(size_t) j] = p - (float) index;
+        outOfStep += index != firstIndex + j ? 1 : 0;
+    }
+
+    // Mostly the run reads one stretch of the line, which needs no index per sample.
+    const auto inStep = outOfStep == 0 && firstIndex + count < length;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* tap = taps[c];
+
+        if (inStep)
+        {
+            const auto* s = line[c] + firstIndex;
+            for (int j = 0; j < count; ++j)
+                tap[j] = s[j] + (s[j + 1] - s[j]) * fraction[(size_t) j];
+            continue;
+        }
+
+        const auto* samples = line[c];
+        for (int j = 0; j < count; ++j)
+        {
+            const auto i0 = first[(size_t) j];
+            const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
+            tap[j] = samples[i0] + (samples[i1] - samples[i0]) * fraction[(size_t) j];
+        }
+    }
+}
+
+// The two lines of a steady chunk while they differ (locked, or not yet back in step), with both
+// lengths fixed and longer than the chunk, so that no tap reads a sample the run writes.
+struct LockedLines
+{
+    float* const* delay;
+    const float* const* loop;
+    int length;
+    float delayLength, loopLength;
+    float sourceGain, feedback, pingPong, loopCrossing;
+};
+
+// Where a locked run leaves what the lock section needs of each sample, per channel.
+struct LockedRunOutput
+{
+    float* feed[2];
+    float* crossedLoopTap[2];
+    float* loopTap[2];
+    float* liveTap[2];
+};
+
+// A run of samples from `position` on that does not wrap the write index: the free-running line
+// is written as the sample loop writes it, and the loop line's taps and its share of the writes
+// are gathered for the lock section, which writes the loop line after the chunk. Plain loops over
+// the run, with the arithmetic of a sample at a time.
+template <int numChannels>
+void runLockedLines (const LockedLines& lines, const float* const* input, const LockedRunOutput& out,
+                     int position, int count) noexcept
+{
+    namespace dsp = kelvo::dsp;
+    constexpr auto stereo = numChannels == 2;
+    jassert (count <= longestLineRun && position + count <= lines.length);
+
+    readLineRun<numChannels> (lines.delay, lines.length, lines.delayLength, position, count, out.liveTap);
+    readLineRun<numChannels> (lines.loop, lines.length, lines.loopLength, position, count, out.loopTap);
+
+    // Worked out into arrays of its own and copied out after, so that the loop stores nowhere its
+    // loads could come from and the compiler runs it four samples at a time.
+    std::array<LineRun, 2> written, feeds, crossed;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto jj = (size_t) j;
+        const auto a = lines.sourceGain * input[0][j];
+
+        if constexpr (stereo)
+        {
+            const auto b = lines.sourceGain * input[1][j];
+            const auto feed = dsp::pingPongFeed ({ a, b }, lines.pingPong);
+            const auto d = dsp::crossTaps ({ out.liveTap[0][j], out.liveTap[1][j] }, lines.pingPong);
+            const auto l = dsp::crossTaps ({ out.loopTap[0][j], out.loopTap[1][j] }, lines.loopCrossing);
+            written[0][jj] = dsp::finiteOrZero (feed.left + lines.feedback * d.left);
+            written[1][jj] = dsp::finiteOrZero (feed.right + lines.feedback * d.right);
+            feeds[0][jj] = feed.left;
+            feeds[1][jj] = feed.right;
+            crossed[0][jj] = l.left;
+            crossed[1][jj] = l.right;
+        }
+        else
+        {
+            written[0][jj] = dsp::finiteOrZero (a + lines.feedback * out.liveTap[0][j]);
+            feeds[0][jj] = a;
+            crossed[0][jj] = out.loopTap[0][j];
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto k = (size_t) c;
+        std::copy_n (written[k].data(), count, lines.delay[c] + position);
+        std::copy_n (feeds[k].data(), count, out.feed[c]);
+        std::copy_n (crossed[k].data(), count, out.crossedLoopTap[c]);
+    }
+}
 } // namespace
 
 // The sample loop of a block in which no smoother moves. It runs the same stages in the same
@@ -986,7 +1112,43 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 position = 0;
         }
 
-        for (int j = 0; !mirroredRuns && j < chunk; ++j)
+        // Lines that differ, each with a fixed length longer than the chunk, go through it as runs
+        // that gather what the lock section needs.
+        const auto lockedRuns = !mirroredRuns && !lockIdle && loopWritesLater &&
+                                delayLength >= (float) (chunk + 2) && (!lockOn || growLimit >= loopTarget);
+
+        for (int done = 0; lockedRuns && done < chunk;)
+        {
+            const auto count = std::min (chunk - done, length - position);
+            const float* const input[2]{ in[0] + chunkStart + done, in[stereo ? 1 : 0] + chunkStart + done };
+            const LockedLines lines{ delayLine,  loopLine, length,   delayLength, loopTarget,
+                                     sourceGain, feedback, pingPong, loopCrossing };
+            const auto at = (size_t) done;
+            const LockedRunOutput out{
+                { lockChunk.feed[0].data() + at, lockChunk.feed[1].data() + at },
+                { lockChunk.crossedTap[0].data() + at, lockChunk.crossedTap[1].data() + at },
+                { lockChunk.lockOut[0].data() + at, lockChunk.lockOut[1].data() + at },
+                { lockChunk.liveTap[0].data() + at, lockChunk.liveTap[1].data() + at }
+            };
+            runLockedLines<numChannels> (lines, input, out, position, count);
+            done += count;
+            position += count;
+
+            if (position >= length)
+                position = 0;
+        }
+
+        if (lockedRuns)
+        {
+            // The loop length holds for the chunk; a locked loop's growth limit still moves on.
+            std::fill_n (lockChunk.loopLength.data(), chunk, loopTarget);
+
+            if (lockOn)
+                for (int j = 0; j < chunk; ++j)
+                    dsp::lock::limitGrowth (loopTarget, growLimit, length);
+        }
+
+        for (int j = 0; !mirroredRuns && !lockedRuns && j < chunk; ++j)
         {
             const auto i = chunkStart + j;
 

@@ -205,6 +205,36 @@ TEST (LockEngine, LiveInputAfterTheLockIsDelayedButNeverEntersTheLoop)
     EXPECT_LT (std::abs (*later), 0.01f);
 }
 
+// While the loop is frozen, the live line keeps its own feedback: a click after the lock repeats
+// every delay, each repeat lower by the feedback, in stereo and in mono alike.
+TEST (LockEngine, LiveLineKeepsRepeatingWithItsFeedbackWhileLocked)
+{
+    for (const auto channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        LockRig withClick (48000.0, 256, channels), without (48000.0, 256, channels);
+        for (auto* rig : { &withClick, &without })
+        {
+            rig->set (id::feedback, 0.5f);
+            lockAfter (*rig, 100.0f, noise (5), rig->seconds (0.3));
+            rig->run (rig->seconds (0.2));
+        }
+
+        const auto click = [start = withClick.position] (int64_t n)
+        { return n == start + 100 ? 1.0f : 0.0f; };
+        const auto a = withClick.run (withClick.seconds (1.0), click);
+        const auto b = without.run (without.seconds (1.0));
+
+        // Mono has no ping-pong crossing; the repeats fall by 0.5 each time, at -3 dB in the locked sum.
+        for (int repeat = 1; repeat <= 3; ++repeat)
+        {
+            const auto at = (size_t) (100 + repeat * 4800);
+            const auto expected = 0.70710677f * std::pow (0.5f, (float) (repeat - 1));
+            EXPECT_NEAR (a[at] - b[at], expected, 0.01f) << "repeat " << repeat;
+        }
+    }
+}
+
 TEST (LockEngine, LockTimeOffsetGlidesTheLoopToItsNewLength)
 {
     struct Case
