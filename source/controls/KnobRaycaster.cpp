@@ -67,6 +67,7 @@ namespace
         double k, b, zMin, zMax;
         bool descending;
         double reach; // the square of a bound on the band's radius, with room for rounding
+        double inner; // the square of a lower bound on it (0 where the band comes near the axis)
     };
 
     struct Solid
@@ -84,8 +85,10 @@ namespace
         {
             const auto k = (p[i].r - p[i - 1].r) / (p[i].z - p[i - 1].z);
             const auto reach = std::max (p[i - 1].r, p[i].r) + 1.0e-3;
+            const auto inner = std::max (std::min (p[i - 1].r, p[i].r) - 1.0e-3, 0.0);
             solid.cones.push_back ({ k, p[i - 1].r - k * p[i - 1].z, std::min (p[i - 1].z, p[i].z),
-                                     std::max (p[i - 1].z, p[i].z), p[i].z < p[i - 1].z, reach * reach });
+                                     std::max (p[i - 1].z, p[i].z), p[i].z < p[i - 1].z, reach * reach,
+                                     inner * inner });
         }
 
         return solid;
@@ -103,39 +106,71 @@ namespace
         return { o.x + t * d.x, o.y + t * d.y, o.z + t * d.z };
     }
 
-    /** Nearest hit of a ray with the solid; with stopAtFirst it returns as soon as anything blocks the
-        ray (all a visibility ray needs to know), and then the hit is not necessarily the nearest. */
-    RayHit castRay (const Solid& solid, Vec3 o, Vec3 d, bool stopAtFirst) noexcept
+    constexpr double zTolerance = 1.0e-6;
+
+    /** Whether a root of a band's cone at height z lies on the band. */
+    bool withinBand (const Cone& cone, double z) noexcept
     {
-        constexpr double zTolerance = 1.0e-6;
-        RayHit best;
+        return !(z < cone.zMin - zTolerance || z > cone.zMax + zTolerance);
+    }
 
-        const auto consider = [&] (const Cone& cone, double t)
-        {
-            if (!(t > 0.0 && t < best.t))
-                return false;
+    /** Offers consider (t) the roots of the ray o + t d with a band's cone, the nearer first;
+        returns whether it took one. */
+    template <typename Consider>
+    bool offerRoots (const Cone& cone, Vec3 o, Vec3 d, Consider&& consider)
+    {
+        const auto radiusAtOrigin = cone.k * o.z + cone.b;
+        const auto a = d.x * d.x + d.y * d.y - cone.k * cone.k * d.z * d.z;
+        const auto b = 2.0 * (o.x * d.x + o.y * d.y - radiusAtOrigin * cone.k * d.z);
+        const auto c = o.x * o.x + o.y * o.y - radiusAtOrigin * radiusAtOrigin;
 
-            const auto p = pointAlong (o, d, t);
-            if (p.z < cone.zMin - zTolerance || p.z > cone.zMax + zTolerance)
-                return false;
+        if (std::abs (a) < 1.0e-10)
+            return std::abs (b) >= 1.0e-10 && consider (-c / b);
 
-            const auto rho = std::sqrt (p.x * p.x + p.y * p.y);
-            const auto safeRho = std::max (rho, 1.0e-12);
-            Vec3 n{ p.x / safeRho, p.y / safeRho, -cone.k };
-            if (cone.descending)
-                n = { -n.x, -n.y, -n.z };
+        const auto discriminant = b * b - 4.0 * a * c;
+        if (!(discriminant >= 0.0))
+            return false;
 
-            best = { t, normalised (n), false };
-            return true;
-        };
+        const auto root = std::sqrt (discriminant);
+        const auto nearer = consider ((-b - root) / (2.0 * a));
+        return consider ((-b + root) / (2.0 * a)) || nearer;
+    }
 
-        // Nowhere ahead does the ray come nearer to the axis than this (squared), so it misses every
-        // band narrower than that: a ray heading away from the axis is nearest at its start.
+    /** Where the ray meets the cap, if it does nearer than before; else before. */
+    double capRoot (const Solid& solid, Vec3 o, Vec3 d, double before) noexcept
+    {
+        if (!solid.hasCap || d.z == 0.0)
+            return before;
+
+        const auto t = (capHeight - o.z) / d.z;
+        if (!(t > 0.0 && t < before))
+            return before;
+
+        const auto p = pointAlong (o, d, t);
+        return std::sqrt (p.x * p.x + p.y * p.y) <= capRadius ? t : before;
+    }
+
+    /** Nowhere ahead does the ray come nearer to the axis than this (squared), so it misses every
+        band narrower than that: a ray heading away from the axis is nearest at its start, and a ray
+        along the axis keeps its distance. */
+    double nearestSquaredAhead (Vec3 o, Vec3 d) noexcept
+    {
         const auto across = d.x * d.x + d.y * d.y;
         const auto outwards = o.x * d.x + o.y * d.y >= 0.0;
-        const auto nearestSquared = across <= 0.0 ? 0.0
-                                    : outwards    ? o.x * o.x + o.y * o.y
-                                                  : square (o.x * d.y - o.y * d.x) / across;
+        return across <= 0.0 || outwards ? o.x * o.x + o.y * o.y : square (o.x * d.y - o.y * d.x) / across;
+    }
+
+    /** Nearest hit of a ray with the solid. */
+    RayHit castRay (const Solid& solid, Vec3 o, Vec3 d) noexcept
+    {
+        RayHit best;
+
+        // A ray along the axis keeps its distance from it, so it also misses every band wider than
+        // that. The bands' bounds have room for the z tolerance (steep bands move by under 1e-5
+        // across it) and for the rounding of the roots, which put a hit within 1e-11 of its band.
+        const auto nearestSquared = nearestSquaredAhead (o, d);
+        const auto farthestSquared =
+            d.x * d.x + d.y * d.y <= 0.0 ? nearestSquared : std::numeric_limits<double>::infinity();
 
         for (const auto& cone : solid.cones)
         {
@@ -143,48 +178,73 @@ namespace
             if (d.z > 0.0 && cone.zMax + zTolerance < o.z)
                 continue;
 
-            if (nearestSquared > cone.reach)
+            if (nearestSquared > cone.reach || farthestSquared < cone.inner)
                 continue;
 
-            const auto radiusAtOrigin = cone.k * o.z + cone.b;
-            const auto a = d.x * d.x + d.y * d.y - cone.k * cone.k * d.z * d.z;
-            const auto b = 2.0 * (o.x * d.x + o.y * d.y - radiusAtOrigin * cone.k * d.z);
-            const auto c = o.x * o.x + o.y * o.y - radiusAtOrigin * radiusAtOrigin;
+            offerRoots (cone, o, d,
+                        [&] (double t)
+                        {
+                            if (!(t > 0.0 && t < best.t))
+                                return false;
 
-            auto found = false;
+                            const auto p = pointAlong (o, d, t);
+                            if (!withinBand (cone, p.z))
+                                return false;
 
-            if (std::abs (a) < 1.0e-10)
-            {
-                if (std::abs (b) >= 1.0e-10)
-                    found = consider (cone, -c / b);
-            }
-            else
-            {
-                const auto discriminant = b * b - 4.0 * a * c;
-                if (discriminant >= 0.0)
-                {
-                    const auto root = std::sqrt (discriminant);
-                    found = consider (cone, (-b - root) / (2.0 * a));
-                    found = consider (cone, (-b + root) / (2.0 * a)) || found;
-                }
-            }
+                            const auto rho = std::sqrt (p.x * p.x + p.y * p.y);
+                            const auto safeRho = std::max (rho, 1.0e-12);
+                            Vec3 n{ p.x / safeRho, p.y / safeRho, -cone.k };
+                            if (cone.descending)
+                                n = { -n.x, -n.y, -n.z };
 
-            if (found && stopAtFirst)
-                return best;
+                            best = { t, normalised (n), false };
+                            return true;
+                        });
         }
 
-        if (solid.hasCap && d.z != 0.0)
-        {
-            const auto t = (capHeight - o.z) / d.z;
-            if (t > 0.0 && t < best.t)
-            {
-                const auto p = pointAlong (o, d, t);
-                if (std::sqrt (p.x * p.x + p.y * p.y) <= capRadius)
-                    best = { t, { 0.0, 0.0, 1.0 }, true };
-            }
-        }
+        const auto capT = capRoot (solid, o, d, best.t);
+        if (capT != best.t)
+            best = { capT, { 0.0, 0.0, 1.0 }, true };
 
         return best;
+    }
+
+    /** The bands a rising ray from height z can meet (none lies wholly below it), widest first. */
+    struct BandsAbove
+    {
+        std::array<const Cone*, std::tuple_size_v<Profile> - 1> cones{};
+        size_t count = 0;
+
+        BandsAbove (const Solid& solid, double z)
+        {
+            for (const auto& cone : solid.cones)
+                if (!(cone.zMax + zTolerance < z))
+                    cones[count++] = &cone;
+
+            std::stable_sort (cones.begin(), cones.begin() + (std::ptrdiff_t) count,
+                              [] (const Cone* a, const Cone* b) { return a->reach > b->reach; });
+        }
+    };
+
+    /** Whether a rising ray from o meets the solid anywhere, exactly where castRay finds a hit: a
+        band takes a root just as it would there, and whether any band or the cap takes one does not
+        depend on the order they are tried in. So the widest bands go first, and the search ends at
+        the first band the ray cannot come near, or at the first root. */
+    bool isBlocked (const Solid& solid, const BandsAbove& bands, Vec3 o, Vec3 d) noexcept
+    {
+        jassert (d.z > 0.0);
+        const auto nearestSquared = nearestSquaredAhead (o, d);
+
+        for (size_t i = 0; i < bands.count && !(nearestSquared > bands.cones[i]->reach); ++i)
+        {
+            const auto& cone = *bands.cones[i];
+            const auto ahead = [&] (double t)
+            { return t > 0.0 && t < missDistance && withinBand (cone, pointAlong (o, d, t).z); };
+            if (offerRoots (cone, o, d, ahead))
+                return true;
+        }
+
+        return capRoot (solid, o, d, missDistance) < missDistance;
     }
 
     //==============================================================================
@@ -209,10 +269,11 @@ namespace
     {
         static const auto rays = visibilityRays();
         const auto origin = pointAlong (hitPoint, normal, 0.002);
+        const BandsAbove bands (solid, origin.z);
 
         int misses = 0;
         for (const auto& d : rays)
-            if (castRay (solid, origin, d, true).t >= missDistance)
+            if (!isBlocked (solid, bands, origin, d))
                 ++misses;
 
         return 0.04 * misses;
@@ -515,7 +576,7 @@ namespace
             s.shadowAlpha = shadowAlpha (discs, x, y);
 
         const Vec3 origin{ x, y, 4.0 };
-        const auto hit = castRay (solid, origin, { 0.0, 0.0, -1.0 }, false);
+        const auto hit = castRay (solid, origin, { 0.0, 0.0, -1.0 });
         if (hit.t >= missDistance)
             return s;
 
@@ -853,19 +914,32 @@ namespace
         pixel's centre within another 0.8 degrees of it; this takes in those pixels with room to spare. */
     constexpr double markableReach = 22.0 * 3.14159265358979323846 / 180.0;
 
+    /** The flutes' phase 24 theta comes round every ten frames (24 x 15 degrees is a whole turn),
+        so wherever only the flutes turn, frames ten apart look alike. */
+    constexpr int flutePeriod = 10;
+
+    /** A sample in the grip band, which nothing but the flutes changes (it lies below the pointer
+        and above the marker), or a sample no frame changes. */
+    bool onlyFlutesChange (const Sample& s) noexcept
+    {
+        return (s.hit && s.shade.gripWeight > 0.0) || !dependsOnAngle (s);
+    }
+
     /** Every pixel looks as its base shade gives it in every frame, except where the flutes turn and
-        where the pointer or the marker passes. The frames start from that picture and redo only the
-        flute pixels and the pixels the pointer or the marker reaches in that frame. */
+        where the pointer or the marker passes. The frames start from that picture with the flutes
+        turned to their phase and redo only the pixels the pointer or the marker reaches in that
+        frame, and the few where a flute meets the pointer's reach. */
     struct StaticPart
     {
         juce::Image image;
+        ChangingPixels fluting;  // alike in frames a flute period apart
         ChangingPixels turning;  // redone in every frame
         ChangingPixels markable; // redone in the frames whose pointer or marker reaches them
     };
 
     StaticPart renderStaticPart (const SampleGrid& grid, int size)
     {
-        StaticPart part{ makeFrameImage (size), {}, {} };
+        StaticPart part{ makeFrameImage (size), {}, {}, {} };
         juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
 
         struct Markable
@@ -891,7 +965,9 @@ namespace
 
                 if (any (changesInEveryFrame))
                 {
-                    part.turning.add ({ px, py }, four);
+                    const auto flutesOnly = std::all_of (
+                        four.begin(), four.end(), [] (const Sample* s) { return onlyFlutesChange (*s); });
+                    (flutesOnly ? part.fluting : part.turning).add ({ px, py }, four);
                     continue;
                 }
 
@@ -919,33 +995,41 @@ namespace
         return part;
     }
 
+    /** Shades the pixels begin..end of a list again for the frame turned to angle; with
+        onlyWhereReached, only those the pointer or the marker reaches. */
+    void redoPixels (juce::Image::BitmapData& bitmap, const ChangingPixels& changing, size_t begin,
+                     size_t end, const KnobRenderSettings& settings, double angle, bool onlyWhereReached)
+    {
+        const auto cosA = std::cos (angle), sinA = std::sin (angle);
+        const auto& all = changing.samples;
+        const auto gripBrightness = fluteBrightness (all.grips, FluteTurn::of (angle));
+        const auto shade = [&] (const FrameSample& s)
+        { return frameShade (s, gripBrightness, settings, cosA, sinA); };
+
+        for (auto i = begin; i < end; ++i)
+        {
+            const auto* four = all.samples.data() + 4 * i;
+            if (!onlyWhereReached ||
+                std::any_of (four, four + 4,
+                             [&] (const FrameSample& s) { return pointerOrMarkerReaches (s, cosA, sinA); }))
+                pixelAt (bitmap, changing.pixels[i].x, changing.pixels[i].y)
+                    ->set (assemblePixel (four, shade));
+        }
+    }
+
+    void redoAll (juce::Image& frame, const ChangingPixels& changing, const KnobRenderSettings& settings,
+                  double angle)
+    {
+        juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
+        redoPixels (bitmap, changing, 0, changing.pixels.size(), settings, angle, false);
+    }
+
+    /** Lays the pointer and the marker on a frame that starts as its flute phase's picture. */
     void renderFrame (juce::Image& frame, const StaticPart& part, const KnobRenderSettings& settings,
                       double angle)
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
-        const auto cosA = std::cos (angle), sinA = std::sin (angle);
-        const auto turn = FluteTurn::of (angle);
-
-        const auto redo =
-            [&] (const ChangingPixels& changing, size_t begin, size_t end, bool onlyWhereReached)
-        {
-            const auto& all = changing.samples;
-            const auto gripBrightness = fluteBrightness (all.grips, turn);
-            const auto shade = [&] (const FrameSample& s)
-            { return frameShade (s, gripBrightness, settings, cosA, sinA); };
-
-            for (auto i = begin; i < end; ++i)
-            {
-                const auto* four = all.samples.data() + 4 * i;
-                if (!onlyWhereReached || std::any_of (four, four + 4,
-                                                      [&] (const FrameSample& s)
-                                                      { return pointerOrMarkerReaches (s, cosA, sinA); }))
-                    pixelAt (bitmap, changing.pixels[i].x, changing.pixels[i].y)
-                        ->set (assemblePixel (four, shade));
-            }
-        };
-
-        redo (part.turning, 0, part.turning.pixels.size(), false);
+        redoPixels (bitmap, part.turning, 0, part.turning.pixels.size(), settings, angle, false);
 
         // The markable pixels within reach of the pointer, the window wrapping round at -pi and pi.
         const auto& azimuths = part.markable.azimuths;
@@ -954,7 +1038,7 @@ namespace
             const auto begin = std::lower_bound (azimuths.begin(), azimuths.end(), from) - azimuths.begin();
             const auto end = std::upper_bound (azimuths.begin(), azimuths.end(), to) - azimuths.begin();
             if (begin < end)
-                redo (part.markable, (size_t) begin, (size_t) end, true);
+                redoPixels (bitmap, part.markable, (size_t) begin, (size_t) end, settings, angle, true);
         };
 
         constexpr auto pi = 3.14159265358979323846;
@@ -979,7 +1063,17 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
 
     const auto part = renderStaticPart (traceGrid (settings, size, numThreads), size);
 
-    // Each frame starts as a copy of the still picture (a software image, like it), made by the
+    // The still picture with the flutes turned to each phase, as the first frames of a period see them.
+    std::array<juce::Image, flutePeriod> phases;
+    parallelFor (flutePeriod, numThreads,
+                 [&] (int k, int)
+                 {
+                     auto& phase = phases[(size_t) k];
+                     phase = part.image.createCopy();
+                     redoAll (phase, part.fluting, settings, FrameBank::angleOfFrame (k));
+                 });
+
+    // Each frame starts as a copy of its phase's picture (a software image, like it), made by the
     // thread that renders the frame.
     FrameBank bank;
     bank.frames.resize (FrameBank::numFrames);
@@ -988,7 +1082,7 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
                  [&] (int k, int)
                  {
                      auto& frame = bank.frames[(size_t) k];
-                     frame = part.image.createCopy();
+                     frame = phases[(size_t) (k % flutePeriod)].createCopy();
                      renderFrame (frame, part, settings, FrameBank::angleOfFrame (k));
                  });
 
