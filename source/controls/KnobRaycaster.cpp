@@ -4,6 +4,7 @@
 #include "controls/ParallelFor.h"
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace varevid::knob
@@ -316,6 +317,17 @@ namespace
         return discs;
     }
 
+    /** The shadow alpha at (x, y), where the least of (distance - radius) / softness over the discs
+        is p: the disc shadow darkened by the contact ring. */
+    double shadowOfDiscs (double p, double x, double y) noexcept
+    {
+        // Past 1.05 the ring's exp underflows to exactly 0 (its argument is below -745).
+        const auto rho = std::sqrt (x * x + y * y);
+        const auto beyondSkirt = std::max (rho - 1.0, 0.0);
+        const auto contact = beyondSkirt > 1.05 ? 0.0 : 0.55 * gaussian (beyondSkirt, 0.038);
+        return 1.0 - (1.0 - 0.29 * erfc (p)) * (1.0 - contact);
+    }
+
     /** The shadow alpha at (x, y). The minimum does not depend on the order the discs are tried in,
         so the search starts with the disc that gave it at the previous point (nearest), which lets
         the bound skip most of the others; that disc's index is left in nearest. */
@@ -354,9 +366,7 @@ namespace
             if (index != first)
                 tryDisc (index);
 
-        const auto rho = std::sqrt (x * x + y * y);
-        const auto contact = 0.55 * gaussian (std::max (rho - 1.0, 0.0), 0.038);
-        return 1.0 - (1.0 - 0.29 * erfc (p)) * (1.0 - contact);
+        return shadowOfDiscs (p, x, y);
     }
 
     double shadowAlpha (const std::vector<ShadowDisc>& discs, double x, double y) noexcept
@@ -365,75 +375,98 @@ namespace
         return shadowAlpha (discs, x, y, nearest);
     }
 
-    /** The discs as one row of samples (all at the same y) sees them: in order of a lower bound
-        of (distance - radius) / softness, which no sample of the row can undercut. */
-    struct RowOfDiscs
-    {
-        std::vector<size_t> order;
-        std::vector<double> bounds; // ascending, one per entry of order
+    constexpr size_t maxShadowDiscs = 5 * (std::tuple_size_v<Profile> - 1);
 
-        RowOfDiscs (const std::vector<ShadowDisc>& discs, double y)
+    /** The discs that can give the least (distance - radius) / softness somewhere in the box
+        x0..x1, y0..y1, in order of a lower bound of that value in the box. A disc that nowhere in
+        the box comes below the most another disc reaches in it never gives the minimum, so leaving
+        it out changes no sample's minimum. The slack is far more than the rounding of the bounds
+        and of the samples' values (under 1e-13). */
+    struct NearestDiscs
+    {
+        struct Entry
         {
-            // No point of the row is nearer to a centre than the row itself; the slack covers the
-            // rounding of the distances the samples work out.
-            std::vector<std::pair<double, size_t>> sorted;
-            for (size_t i = 0; i < discs.size(); ++i)
-                sorted.emplace_back (
-                    (std::abs (y - discs[i].centreY) - discs[i].radius) / discs[i].softness - 1.0e-9, i);
-            std::sort (sorted.begin(), sorted.end());
-            for (const auto& [bound, index] : sorted)
+            double lowerBound;
+            const ShadowDisc* disc;
+        };
+        std::array<Entry, maxShadowDiscs> entries{};
+        size_t count = 0;
+        double upper = std::numeric_limits<double>::infinity(); // no sample's minimum is above it
+        double nearestRho = 0.0, farthestRho = 0.0;             // of the box from the knob's axis
+
+        NearestDiscs (const std::vector<ShadowDisc>& all, double x0, double x1, double y0, double y1)
+        {
+            constexpr double slack = 1.0e-9;
+            // The centres lie on x = 0.
+            const auto nearX = std::max ({ x0, -x1, 0.0 });
+            const auto farX = std::max (std::abs (x0), std::abs (x1));
+            const auto value = [] (const ShadowDisc& disc, double dx, double dy)
+            { return (std::sqrt (dx * dx + dy * dy) - disc.radius) / disc.softness; };
+
+            for (const auto& disc : all)
+                upper = std::min (
+                    upper, value (disc, farX,
+                                  std::max (std::abs (y0 - disc.centreY), std::abs (y1 - disc.centreY))));
+
+            for (const auto& disc : all)
             {
-                bounds.push_back (bound);
-                order.push_back (index);
+                const auto lower =
+                    value (disc, nearX, std::max ({ y0 - disc.centreY, disc.centreY - y1, 0.0 }));
+                if (lower - slack <= upper + slack)
+                    entries[count++] = { lower - slack, &disc };
             }
+
+            std::sort (entries.begin(), entries.begin() + (std::ptrdiff_t) count,
+                       [] (const Entry& a, const Entry& b) { return a.lowerBound < b.lowerBound; });
+
+            nearestRho = std::sqrt (nearX * nearX + square (std::max ({ y0, -y1, 0.0 })));
+            farthestRho = std::sqrt (farX * farX + square (std::max (std::abs (y0), std::abs (y1))));
+        }
+
+        /** An alpha that gives every sample of the box the pixels its own alpha would, if there is
+            one: under the knob, where the disc shadow is full (erfc is exactly 2 at or below -6)
+            and the contact ring is at its peak, every sample has the same alpha; far out, where
+            it stays below 0.0019, every pixel comes out 0, as from an alpha of 0. */
+        std::optional<double> uniformAlpha() const noexcept
+        {
+            constexpr double slack = 1.0e-9;
+            if (upper + slack <= -6.0 && farthestRho <= 1.0 - slack)
+                return shadowOfDiscs (-6.0, 0.0, 0.0);
+
+            // alpha = 1 - (1 - s) (1 - c) <= s + c, the disc shadow s and the ring c both falling
+            // away from the knob; the bounds' error is far below the margin to half a step of
+            // the byte, 1 / 510.
+            const auto discShadow = 0.29 * erfc (entries[0].lowerBound);
+            const auto ring = 0.55 * gaussian (std::max (nearestRho - 1.0, 0.0), 0.038);
+            if (discShadow + ring < 0.0019)
+                return 0.0;
+
+            return std::nullopt;
+        }
+
+        /** The shadow alpha at a point of the box. The discs are tried in the order of their bounds,
+            up to the first whose bound the minimum so far does not exceed. */
+        double shadowAlpha (double x, double y) const noexcept
+        {
+            auto p = std::numeric_limits<double>::infinity();
+            const auto xx = x * x;
+            for (size_t k = 0; k < count && entries[k].lowerBound < p; ++k)
+            {
+                const auto& disc = *entries[k].disc;
+                const auto dy = y - disc.centreY;
+                const auto squaredDistance = xx + dy * dy;
+
+                // The disc lowers the minimum only if the distance to its centre is below reach;
+                // tested on squares with room for rounding, most are ruled out without a square root.
+                const auto reach = p * disc.softness + disc.radius;
+                if (reach < -1.0e-9 || squaredDistance > reach * reach * (1.0 + 1.0e-6) + 1.0e-9)
+                    continue;
+
+                p = std::min (p, (std::sqrt (squaredDistance) - disc.radius) / disc.softness);
+            }
+            return shadowOfDiscs (p, x, y);
         }
     };
-
-    /** Where all discs are this far away (in softness units) the disc shadow adds exactly nothing:
-        erfc is below 5e-23 from here on, so 1 - 0.29 erfc rounds to exactly 1. */
-    constexpr double beyondShadow = 7.0;
-
-    /** A lower bound of (distance - radius) / softness over all discs for any point of a column. */
-    double columnBound (const std::vector<ShadowDisc>& discs, double x) noexcept
-    {
-        auto bound = std::numeric_limits<double>::infinity();
-        for (const auto& disc : discs)
-            bound = std::min (bound, (std::abs (x) - disc.radius) / disc.softness - 1.0e-9);
-        return bound;
-    }
-
-    /** The shadow alpha at (x, y), y being the row's: the discs are tried nearest first, and the
-        search stops at the first whose bound cannot lower the minimum, or once every disc left is
-        beyond the shadow. The minimum is the same whatever the order the discs are tried in. */
-    double shadowAlpha (const std::vector<ShadowDisc>& discs, const RowOfDiscs& row, double x, double y,
-                        double bound) noexcept
-    {
-        // erfc saturates at exactly 2 at or below this, so the minimum needs no more precision.
-        constexpr double fullShadow = -6.0;
-
-        auto p = std::numeric_limits<double>::infinity();
-        const auto xx = x * x;
-
-        for (size_t k = 0; bound < beyondShadow && k < row.order.size() &&
-                           row.bounds[k] < std::min (p, beyondShadow) && p > fullShadow;
-             ++k)
-        {
-            const auto& disc = discs[row.order[k]];
-            const auto dy = y - disc.centreY;
-            const auto squaredDistance = xx + dy * dy;
-
-            // As in the search above: most discs are ruled out on squares, without a square root.
-            const auto reach = p * disc.softness + disc.radius;
-            if (reach < -1.0e-9 || squaredDistance > reach * reach * (1.0 + 1.0e-6) + 1.0e-9)
-                continue;
-
-            p = std::min (p, (std::sqrt (squaredDistance) - disc.radius) / disc.softness);
-        }
-
-        const auto rho = std::sqrt (x * x + y * y);
-        const auto contact = 0.55 * gaussian (std::max (rho - 1.0, 0.0), 0.038);
-        return 1.0 - (1.0 - 0.29 * erfc (p)) * (1.0 - contact);
-    }
 
     //==============================================================================
     // The sample grid: 2N x 2N rays, four per pixel.
@@ -1094,44 +1127,51 @@ juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads)
     constexpr int size = 384;
     constexpr int samplesPerSide = 2 * size;
     constexpr double viewExtent = 2.25;
+    constexpr int blockSide = 8; // samples; a band of blocks makes four rows of pixels
 
     // The shadow is a function of the screen position alone, and mirror-symmetric about the
     // vertical axis; only the profile enters it.
     const auto discs = makeShadowDiscs (profile);
+    jassert (discs.size() <= maxShadowDiscs);
     std::vector<double> alpha ((size_t) samplesPerSide * samplesPerSide);
-    std::vector<double> columnBounds;
-    for (int column = 0; column < size; ++column)
-        columnBounds.push_back (columnBound (discs, gridCoordinate (column, size, viewExtent)));
-
-    parallelFor (samplesPerSide, numThreads,
-                 [&] (int row, int)
-                 {
-                     const auto y = -gridCoordinate (row, size, viewExtent);
-                     auto* line = alpha.data() + (size_t) row * samplesPerSide;
-                     const RowOfDiscs nearby (discs, y);
-                     for (int column = 0; column < size; ++column)
-                     {
-                         line[column] = shadowAlpha (discs, nearby, gridCoordinate (column, size, viewExtent),
-                                                     y, columnBounds[(size_t) column]);
-                         line[samplesPerSide - 1 - column] = line[column];
-                     }
-                 });
+    const auto at = [&] (int row, int column) -> double&
+    { return alpha[(size_t) row * samplesPerSide + (size_t) column]; };
+    const auto coordinate = [] (int index) { return gridCoordinate (index, size, viewExtent); };
 
     juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-    const auto at = [&] (int row, int column)
-    { return alpha[(size_t) row * samplesPerSide + (size_t) column]; };
 
-    for (int py = 0; py < size; ++py)
-    {
-        for (int px = 0; px < size; ++px)
-        {
-            const auto mean = (at (2 * py, 2 * px) + at (2 * py, 2 * px + 1) + at (2 * py + 1, 2 * px) +
-                               at (2 * py + 1, 2 * px + 1)) /
-                              4.0;
-            pixelAt (bitmap, px, py)->set (juce::Colours::black.withAlpha ((float) mean).getPixelARGB());
-        }
-    }
+    parallelFor (samplesPerSide / blockSide, numThreads,
+                 [&] (int band, int)
+                 {
+                     const auto firstRow = band * blockSide, endRow = firstRow + blockSide;
+                     const auto top = -coordinate (firstRow), bottom = -coordinate (endRow - 1);
+
+                     for (int firstColumn = 0; firstColumn < size; firstColumn += blockSide)
+                     {
+                         const auto endColumn = firstColumn + blockSide;
+                         const NearestDiscs nearest (discs, coordinate (firstColumn),
+                                                     coordinate (endColumn - 1), bottom, top);
+                         const auto uniform = nearest.uniformAlpha();
+                         for (int row = firstRow; row < endRow; ++row)
+                             for (int column = firstColumn; column < endColumn; ++column)
+                                 at (row, samplesPerSide - 1 - column) = at (row, column) =
+                                     uniform ? *uniform
+                                             : nearest.shadowAlpha (coordinate (column), -coordinate (row));
+                     }
+
+                     for (int py = firstRow / 2; py < endRow / 2; ++py)
+                     {
+                         for (int px = 0; px < size; ++px)
+                         {
+                             const auto mean = (at (2 * py, 2 * px) + at (2 * py, 2 * px + 1) +
+                                                at (2 * py + 1, 2 * px) + at (2 * py + 1, 2 * px + 1)) /
+                                               4.0;
+                             pixelAt (bitmap, px, py)
+                                 ->set (juce::Colours::black.withAlpha ((float) mean).getPixelARGB());
+                         }
+                     }
+                 });
 
     return image;
 }
