@@ -794,10 +794,16 @@ namespace
         std::vector<FrameSample> samples; // four per pixel
         std::vector<FluteSample> grips;
 
+        static FrameSample of (const Sample& s) noexcept
+        {
+            return {
+                s.shade.x, s.shade.y, s.z, s.markerLight, s.base, s.hit ? 1.0 : s.shadowAlpha, -1, s.hit
+            };
+        }
+
         void add (const Sample& s)
         {
-            FrameSample f{ s.shade.x, s.shade.y, s.z, s.markerLight, s.base, s.hit ? 1.0 : s.shadowAlpha,
-                           -1,        s.hit };
+            auto f = of (s);
             if (s.hit && s.shade.gripWeight > 0.0)
             {
                 f.grip = (int32_t) grips.size();
@@ -930,6 +936,8 @@ namespace
         }
     };
 
+    constexpr double pi = 3.14159265358979323846;
+
     /** Where a pixel centre lies, in radians clockwise from straight up (-pi..pi). */
     double azimuthOf (const std::array<const Sample*, 4>& four) noexcept
     {
@@ -942,10 +950,60 @@ namespace
         return std::atan2 (x, y);
     }
 
-    /** Every sample the pointer or the marker can reach in a frame lies within 19.3 degrees of the
-        frame angle (|g| <= 0.13 at f > 0.371) or 2.5 degrees (|g| < 0.035 at f > 0.804), and its
-        pixel's centre within another 0.8 degrees of it; this takes in those pixels with room to spare. */
-    constexpr double markableReach = 22.0 * 3.14159265358979323846 / 180.0;
+    /** How far round the knob from its pixel's centre a hit sample of the pixel lies. */
+    double azimuthSpread (const std::array<const Sample*, 4>& four, double centre) noexcept
+    {
+        double spread = 0.0;
+        for (const auto* s : four)
+            if (s->hit)
+                spread = std::max (spread, std::abs (std::remainder (s->shade.azimuth - centre, 2.0 * pi)));
+        return spread;
+    }
+
+    /** A sample the engraved pointer can change in a frame lies within 19.31 degrees of the frame
+        angle (|g| <= 0.13 at f > 0.371), one the skirt marker can change within 2.49 degrees
+        (|g| < 0.035 at f > 0.804); with room for rounding. */
+    constexpr double pointerReach = 19.5 * pi / 180.0;
+    constexpr double markerReach = 2.7 * pi / 180.0;
+
+    bool inPointerZone (const Sample& s) noexcept
+    {
+        return s.hit && s.z > 0.92 && s.rho > 0.37;
+    }
+
+    /** Pixels that some frames' pointer (or some frames' marker) reaches, sorted round the knob so
+        that a frame finds those within reach of its angle by a search. */
+    struct ReachablePixels
+    {
+        ChangingPixels pixels;
+        double reach = 0.0; // no frame reaches a pixel whose centre lies further round than this
+
+        ReachablePixels (double sampleReach)
+            : reach (sampleReach)
+        {
+        }
+
+        struct Pending
+        {
+            double azimuth;
+            juce::Point<int> pixel;
+            std::array<const Sample*, 4> four;
+        };
+
+        void take (std::vector<Pending>& pending)
+        {
+            std::stable_sort (pending.begin(), pending.end(),
+                              [] (const Pending& a, const Pending& b) { return a.azimuth < b.azimuth; });
+            auto spread = 0.0;
+            for (const auto& m : pending)
+            {
+                pixels.add (m.pixel, m.four);
+                pixels.azimuths.push_back (m.azimuth);
+                spread = std::max (spread, azimuthSpread (m.four, m.azimuth));
+            }
+            reach += spread + 1.0e-6;
+        }
+    };
 
     /** The flutes' phase 24 theta comes round every ten frames (24 x 15 degrees is a whole turn),
         so wherever only the flutes turn, frames ten apart look alike. */
@@ -965,23 +1023,18 @@ namespace
     struct StaticPart
     {
         juce::Image image;
-        ChangingPixels fluting;  // alike in frames a flute period apart
-        ChangingPixels turning;  // redone in every frame
-        ChangingPixels markable; // redone in the frames whose pointer or marker reaches them
+        ChangingPixels fluting;                         // alike in frames a flute period apart
+        ChangingPixels turning;                         // redone in every frame
+        ReachablePixels pointerReached{ pointerReach }; // redone in the frames whose pointer reaches them
+        ReachablePixels markerReached{ markerReach };   // and whose marker does
     };
 
     StaticPart renderStaticPart (const SampleGrid& grid, int size)
     {
-        StaticPart part{ makeFrameImage (size), {}, {}, {} };
+        StaticPart part{ makeFrameImage (size), {}, {} };
         juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
 
-        struct Markable
-        {
-            double azimuth;
-            juce::Point<int> pixel;
-            std::array<const Sample*, 4> four;
-        };
-        std::vector<Markable> markable;
+        std::vector<ReachablePixels::Pending> pointerReached, markerReached;
 
         for (int py = 0; py < size; ++py)
         {
@@ -1005,25 +1058,20 @@ namespace
                 }
 
                 if (any (dependsOnAngle))
-                    markable.push_back ({ azimuthOf (four), { px, py }, four });
+                    (any (inPointerZone) ? pointerReached : markerReached)
+                        .push_back ({ azimuthOf (four), { px, py }, four });
 
-                FrameSamples still;
-                for (const auto* s : four)
-                    still.add (*s);
+                const std::array<FrameSample, 4> still{ FrameSamples::of (*four[0]),
+                                                        FrameSamples::of (*four[1]),
+                                                        FrameSamples::of (*four[2]),
+                                                        FrameSamples::of (*four[3]) };
                 pixelAt (bitmap, px, py)
-                    ->set (
-                        assemblePixel (still.samples.data(), [] (const FrameSample& s) { return s.base; }));
+                    ->set (assemblePixel (still.data(), [] (const FrameSample& s) { return s.base; }));
             }
         }
 
-        // Sorted round the knob, so that a frame finds the pixels near its pointer by a search.
-        std::stable_sort (markable.begin(), markable.end(),
-                          [] (const Markable& a, const Markable& b) { return a.azimuth < b.azimuth; });
-        for (const auto& m : markable)
-        {
-            part.markable.add (m.pixel, m.four);
-            part.markable.azimuths.push_back (m.azimuth);
-        }
+        part.pointerReached.take (pointerReached);
+        part.markerReached.take (markerReached);
 
         return part;
     }
@@ -1057,6 +1105,28 @@ namespace
         redoPixels (bitmap, changing, 0, changing.pixels.size(), settings, angle, false);
     }
 
+    /** Redoes the pixels within reach of the frame angle that the pointer or the marker reaches, the
+        window of azimuths wrapping round at -pi and pi. */
+    void redoWithinReach (juce::Image::BitmapData& bitmap, const ReachablePixels& reachable,
+                          const KnobRenderSettings& settings, double angle)
+    {
+        const auto& azimuths = reachable.pixels.azimuths;
+        const auto redoBetween = [&] (double from, double to)
+        {
+            const auto begin = std::lower_bound (azimuths.begin(), azimuths.end(), from) - azimuths.begin();
+            const auto end = std::upper_bound (azimuths.begin(), azimuths.end(), to) - azimuths.begin();
+            if (begin < end)
+                redoPixels (bitmap, reachable.pixels, (size_t) begin, (size_t) end, settings, angle, true);
+        };
+
+        const auto from = angle - reachable.reach, to = angle + reachable.reach;
+        redoBetween (std::max (from, -pi), std::min (to, pi));
+        if (from < -pi)
+            redoBetween (from + 2.0 * pi, pi);
+        if (to > pi)
+            redoBetween (-pi, to - 2.0 * pi);
+    }
+
     /** Lays the pointer and the marker on a frame that starts as its flute phase's picture. */
     void renderFrame (juce::Image& frame, const StaticPart& part, const KnobRenderSettings& settings,
                       double angle)
@@ -1064,23 +1134,8 @@ namespace
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
         redoPixels (bitmap, part.turning, 0, part.turning.pixels.size(), settings, angle, false);
 
-        // The markable pixels within reach of the pointer, the window wrapping round at -pi and pi.
-        const auto& azimuths = part.markable.azimuths;
-        const auto redoBetween = [&] (double from, double to)
-        {
-            const auto begin = std::lower_bound (azimuths.begin(), azimuths.end(), from) - azimuths.begin();
-            const auto end = std::upper_bound (azimuths.begin(), azimuths.end(), to) - azimuths.begin();
-            if (begin < end)
-                redoPixels (bitmap, part.markable, (size_t) begin, (size_t) end, settings, angle, true);
-        };
-
-        constexpr auto pi = 3.14159265358979323846;
-        const auto from = angle - markableReach, to = angle + markableReach;
-        redoBetween (std::max (from, -pi), std::min (to, pi));
-        if (from < -pi)
-            redoBetween (from + 2.0 * pi, pi);
-        if (to > pi)
-            redoBetween (-pi, to - 2.0 * pi);
+        for (const auto* reachable : { &part.pointerReached, &part.markerReached })
+            redoWithinReach (bitmap, *reachable, settings, angle);
     }
 } // namespace
 
