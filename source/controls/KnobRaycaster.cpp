@@ -645,42 +645,17 @@ namespace
         return s;
     }
 
-    struct SampleGrid
+    /** Traces row t of the 2N x 2N samples into line. Mirrored columns have exactly opposite x. */
+    void traceRow (const Solid& solid, const std::vector<ShadowDisc>& discs,
+                   const KnobRenderSettings& settings, int imageSize, int row, Sample* line)
     {
-        int size = 0; // samples per side: twice the image size
-        std::vector<Sample> samples;
-
-        const Sample& at (int row, int column) const noexcept
+        const auto y = -gridCoordinate (row, imageSize, settings.viewExtent);
+        for (int column = 0; column < imageSize; ++column)
         {
-            return samples[(size_t) row * (size_t) size + (size_t) column];
+            const auto x = gridCoordinate (column, imageSize, settings.viewExtent);
+            line[column] = traceSample (solid, discs, settings, x, y);
+            line[2 * imageSize - 1 - column] = traceSample (solid, discs, settings, -x, y, line + column);
         }
-    };
-
-    SampleGrid traceGrid (const KnobRenderSettings& settings, int imageSize, int numThreads)
-    {
-        const auto solid = makeSolid (settings.profile);
-        const auto discs =
-            settings.castShadow ? makeShadowDiscs (settings.profile) : std::vector<ShadowDisc>{};
-        SampleGrid grid{ 2 * imageSize, {} };
-        grid.samples.resize ((size_t) grid.size * (size_t) grid.size);
-
-        parallelFor (grid.size, numThreads,
-                     [&] (int row, int)
-                     {
-                         const auto y = -gridCoordinate (row, imageSize, settings.viewExtent);
-                         auto* line = grid.samples.data() + (size_t) row * (size_t) grid.size;
-
-                         // Mirrored columns have exactly opposite x.
-                         for (int column = 0; column < imageSize; ++column)
-                         {
-                             const auto x = gridCoordinate (column, imageSize, settings.viewExtent);
-                             line[column] = traceSample (solid, discs, settings, x, y);
-                             line[grid.size - 1 - column] =
-                                 traceSample (solid, discs, settings, -x, y, line + column);
-                         }
-                     });
-
-        return grid;
     }
 
     //==============================================================================
@@ -934,6 +909,42 @@ namespace
             for (const auto* s : four)
                 samples.add (*s);
         }
+
+        /** A pixel none of whose samples is in the grip band. */
+        void add (juce::Point<int> pixel, const std::array<FrameSample, 4>& four)
+        {
+            pixels.push_back (pixel);
+            samples.samples.insert (samples.samples.end(), four.begin(), four.end());
+        }
+
+        /** Makes room for the pixels of one list of each of a number of parts. */
+        template <typename Part>
+        void reserveFor (const std::vector<Part>& parts, ChangingPixels Part::*list)
+        {
+            size_t numPixels = 0, numGrips = 0;
+            for (const auto& part : parts)
+            {
+                numPixels += (part.*list).pixels.size();
+                numGrips += (part.*list).samples.grips.size();
+            }
+            pixels.reserve (numPixels);
+            samples.samples.reserve (4 * numPixels);
+            samples.grips.reserve (numGrips);
+        }
+
+        void append (const ChangingPixels& other)
+        {
+            const auto gripsBefore = (int32_t) samples.grips.size();
+            pixels.insert (pixels.end(), other.pixels.begin(), other.pixels.end());
+            for (auto s : other.samples.samples)
+            {
+                if (s.grip >= 0)
+                    s.grip += gripsBefore;
+                samples.samples.push_back (s);
+            }
+            samples.grips.insert (samples.grips.end(), other.samples.grips.begin(),
+                                  other.samples.grips.end());
+        }
     };
 
     constexpr double pi = 3.14159265358979323846;
@@ -983,23 +994,43 @@ namespace
         {
         }
 
-        struct Pending
+        /** Adds a pixel that some frame reaches, at its place round the knob. */
+        static void add (ChangingPixels& list, double& spread, juce::Point<int> pixel,
+                         const std::array<const Sample*, 4>& four)
         {
-            double azimuth;
-            juce::Point<int> pixel;
-            std::array<const Sample*, 4> four;
-        };
+            const auto azimuth = azimuthOf (four);
+            spread = std::max (spread, azimuthSpread (four, azimuth));
+            list.add (pixel, { FrameSamples::of (*four[0]), FrameSamples::of (*four[1]),
+                               FrameSamples::of (*four[2]), FrameSamples::of (*four[3]) });
+            list.azimuths.push_back (azimuth);
+        }
 
-        void take (std::vector<Pending>& pending)
+        /** Joins lists of pixels sorted round the knob; pixels at the same azimuth keep the order of
+            the lists. spread is the largest of the lists' spreads. */
+        void join (const std::vector<const ChangingPixels*>& lists, double spread)
         {
-            std::stable_sort (pending.begin(), pending.end(),
-                              [] (const Pending& a, const Pending& b) { return a.azimuth < b.azimuth; });
-            auto spread = 0.0;
-            for (const auto& m : pending)
+            struct Place
             {
-                pixels.add (m.pixel, m.four);
-                pixels.azimuths.push_back (m.azimuth);
-                spread = std::max (spread, azimuthSpread (m.four, m.azimuth));
+                double azimuth;
+                uint32_t list, index;
+            };
+            std::vector<Place> places;
+            for (uint32_t l = 0; l < lists.size(); ++l)
+                for (uint32_t i = 0; i < lists[l]->pixels.size(); ++i)
+                    places.push_back ({ lists[l]->azimuths[i], l, i });
+            std::stable_sort (places.begin(), places.end(),
+                              [] (const Place& a, const Place& b) { return a.azimuth < b.azimuth; });
+
+            pixels.pixels.reserve (places.size());
+            pixels.samples.samples.reserve (4 * places.size());
+            pixels.azimuths.reserve (places.size());
+            for (const auto& place : places)
+            {
+                const auto& from = *lists[place.list];
+                const auto* four = from.samples.samples.data() + 4 * (size_t) place.index;
+                pixels.pixels.push_back (from.pixels[place.index]);
+                pixels.samples.samples.insert (pixels.samples.samples.end(), four, four + 4);
+                pixels.azimuths.push_back (place.azimuth);
             }
             reach += spread + 1.0e-6;
         }
@@ -1029,50 +1060,90 @@ namespace
         ReachablePixels markerReached{ markerReach };   // and whose marker does
     };
 
-    StaticPart renderStaticPart (const SampleGrid& grid, int size)
+    /** What one row of pixels adds to the still picture's lists of pixels that change. */
+    struct RowOfPixels
     {
-        StaticPart part{ makeFrameImage (size), {}, {} };
-        juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
+        ChangingPixels fluting, turning, pointerReached, markerReached;
+        double pointerSpread = 0.0, markerSpread = 0.0; // how far round a pixel's samples spread
+    };
 
-        std::vector<ReachablePixels::Pending> pointerReached, markerReached;
+    /** Puts a pixel of a row in the list where it changes, or into the still picture. */
+    void sortPixel (juce::Image::BitmapData& still, RowOfPixels& row, juce::Point<int> pixel,
+                    const std::array<const Sample*, 4>& four)
+    {
+        const auto any = [&four] (auto predicate)
+        { return std::any_of (four.begin(), four.end(), [&] (const Sample* s) { return predicate (*s); }); };
 
-        for (int py = 0; py < size; ++py)
+        if (any (changesInEveryFrame))
         {
-            for (int px = 0; px < size; ++px)
-            {
-                const std::array<const Sample*, 4> four{ &grid.at (2 * py, 2 * px),
-                                                         &grid.at (2 * py, 2 * px + 1),
-                                                         &grid.at (2 * py + 1, 2 * px),
-                                                         &grid.at (2 * py + 1, 2 * px + 1) };
-                const auto any = [&four] (auto predicate) {
-                    return std::any_of (four.begin(), four.end(),
-                                        [&] (const Sample* s) { return predicate (*s); });
-                };
-
-                if (any (changesInEveryFrame))
-                {
-                    const auto flutesOnly = std::all_of (
-                        four.begin(), four.end(), [] (const Sample* s) { return onlyFlutesChange (*s); });
-                    (flutesOnly ? part.fluting : part.turning).add ({ px, py }, four);
-                    continue;
-                }
-
-                if (any (dependsOnAngle))
-                    (any (inPointerZone) ? pointerReached : markerReached)
-                        .push_back ({ azimuthOf (four), { px, py }, four });
-
-                const std::array<FrameSample, 4> still{ FrameSamples::of (*four[0]),
-                                                        FrameSamples::of (*four[1]),
-                                                        FrameSamples::of (*four[2]),
-                                                        FrameSamples::of (*four[3]) };
-                pixelAt (bitmap, px, py)
-                    ->set (assemblePixel (still.data(), [] (const FrameSample& s) { return s.base; }));
-            }
+            const auto flutesOnly = std::all_of (four.begin(), four.end(),
+                                                 [] (const Sample* s) { return onlyFlutesChange (*s); });
+            (flutesOnly ? row.fluting : row.turning).add (pixel, four);
+            return;
         }
 
-        part.pointerReached.take (pointerReached);
-        part.markerReached.take (markerReached);
+        if (any (dependsOnAngle))
+        {
+            if (any (inPointerZone))
+                ReachablePixels::add (row.pointerReached, row.pointerSpread, pixel, four);
+            else
+                ReachablePixels::add (row.markerReached, row.markerSpread, pixel, four);
+        }
 
+        const std::array<FrameSample, 4> samples{ FrameSamples::of (*four[0]), FrameSamples::of (*four[1]),
+                                                  FrameSamples::of (*four[2]), FrameSamples::of (*four[3]) };
+        pixelAt (still, pixel.x, pixel.y)
+            ->set (assemblePixel (samples.data(), [] (const FrameSample& s) { return s.base; }));
+    }
+
+    /** Traces the samples a row of pixels at a time, each row's two rows of samples kept only while
+        its pixels are sorted; the rows' lists are joined in order, as one pass over the image
+        would make them. */
+    StaticPart renderStaticPart (const KnobRenderSettings& settings, int size, int numThreads)
+    {
+        const auto solid = makeSolid (settings.profile);
+        const auto discs =
+            settings.castShadow ? makeShadowDiscs (settings.profile) : std::vector<ShadowDisc>{};
+
+        StaticPart part{ makeFrameImage (size), {}, {} };
+        juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
+        std::vector<RowOfPixels> rows ((size_t) size);
+        std::vector<std::vector<Sample>> scratch ((size_t) std::max (numThreads, 1));
+        const auto samplesPerRow = 2 * size;
+
+        parallelFor (
+            size, numThreads,
+            [&] (int py, int worker)
+            {
+                auto& lines = scratch[(size_t) worker];
+                lines.resize (2 * (size_t) samplesPerRow);
+                traceRow (solid, discs, settings, size, 2 * py, lines.data());
+                traceRow (solid, discs, settings, size, 2 * py + 1, lines.data() + samplesPerRow);
+
+                for (int px = 0; px < size; ++px)
+                {
+                    const auto* upper = lines.data() + 2 * px;
+                    const auto* lower = upper + samplesPerRow;
+                    sortPixel (bitmap, rows[(size_t) py], { px, py }, { upper, upper + 1, lower, lower + 1 });
+                }
+            });
+
+        std::vector<const ChangingPixels*> pointerReached, markerReached;
+        double pointerSpread = 0.0, markerSpread = 0.0;
+        part.fluting.reserveFor (rows, &RowOfPixels::fluting);
+        part.turning.reserveFor (rows, &RowOfPixels::turning);
+        for (const auto& row : rows)
+        {
+            part.fluting.append (row.fluting);
+            part.turning.append (row.turning);
+            pointerReached.push_back (&row.pointerReached);
+            markerReached.push_back (&row.markerReached);
+            pointerSpread = std::max (pointerSpread, row.pointerSpread);
+            markerSpread = std::max (markerSpread, row.markerSpread);
+        }
+
+        part.pointerReached.join (pointerReached, pointerSpread);
+        part.markerReached.join (markerReached, markerSpread);
         return part;
     }
 
@@ -1149,7 +1220,7 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
     const auto size = graphiteFrameSize (requestedSize);
     const KnobRenderSettings settings;
 
-    const auto part = renderStaticPart (traceGrid (settings, size, numThreads), size);
+    const auto part = renderStaticPart (settings, size, numThreads);
 
     // The still picture with the flutes turned to each phase, as the first frames of a period see them.
     std::array<juce::Image, flutePeriod> phases;
