@@ -75,12 +75,13 @@ namespace
     {
         std::vector<Cone> cones;
         bool hasCap;
+        std::vector<const Cone*> widestFirst; // the cones in order of their reach, widest first
     };
 
     Solid makeSolid (KnobProfile profile)
     {
         const auto& p = profilePoints (profile);
-        Solid solid{ {}, profile == KnobProfile::tallKnob };
+        Solid solid{ {}, profile == KnobProfile::tallKnob, {} };
 
         for (size_t i = 1; i < p.size(); ++i)
         {
@@ -92,6 +93,10 @@ namespace
                                      inner * inner });
         }
 
+        for (const auto& cone : solid.cones)
+            solid.widestFirst.push_back (&cone);
+        std::stable_sort (solid.widestFirst.begin(), solid.widestFirst.end(),
+                          [] (const Cone* a, const Cone* b) { return a->reach > b->reach; });
         return solid;
     }
 
@@ -218,12 +223,9 @@ namespace
 
         BandsAbove (const Solid& solid, double z)
         {
-            for (const auto& cone : solid.cones)
-                if (!(cone.zMax + zTolerance < z))
-                    cones[count++] = &cone;
-
-            std::stable_sort (cones.begin(), cones.begin() + (std::ptrdiff_t) count,
-                              [] (const Cone* a, const Cone* b) { return a->reach > b->reach; });
+            for (const auto* cone : solid.widestFirst)
+                if (!(cone->zMax + zTolerance < z))
+                    cones[count++] = cone;
         }
     };
 
@@ -1128,22 +1130,39 @@ namespace
                 }
             });
 
-        std::vector<const ChangingPixels*> pointerReached, markerReached;
-        double pointerSpread = 0.0, markerSpread = 0.0;
-        part.fluting.reserveFor (rows, &RowOfPixels::fluting);
-        part.turning.reserveFor (rows, &RowOfPixels::turning);
-        for (const auto& row : rows)
+        // The four lists are joined side by side.
+        const auto appendRows = [&rows] (ChangingPixels& list, ChangingPixels RowOfPixels::*rowList)
         {
-            part.fluting.append (row.fluting);
-            part.turning.append (row.turning);
-            pointerReached.push_back (&row.pointerReached);
-            markerReached.push_back (&row.markerReached);
-            pointerSpread = std::max (pointerSpread, row.pointerSpread);
-            markerSpread = std::max (markerSpread, row.markerSpread);
-        }
+            list.reserveFor (rows, rowList);
+            for (const auto& row : rows)
+                list.append (row.*rowList);
+        };
+        const auto joinRows = [&rows] (ReachablePixels& list, ChangingPixels RowOfPixels::*rowList,
+                                       double RowOfPixels::*rowSpread)
+        {
+            std::vector<const ChangingPixels*> lists;
+            double spread = 0.0;
+            for (const auto& row : rows)
+            {
+                lists.push_back (&(row.*rowList));
+                spread = std::max (spread, row.*rowSpread);
+            }
+            list.join (lists, spread);
+        };
 
-        part.pointerReached.join (pointerReached, pointerSpread);
-        part.markerReached.join (markerReached, markerSpread);
+        parallelFor (
+            4, numThreads,
+            [&] (int list, int)
+            {
+                if (list == 0)
+                    joinRows (part.markerReached, &RowOfPixels::markerReached, &RowOfPixels::markerSpread);
+                else if (list == 1)
+                    joinRows (part.pointerReached, &RowOfPixels::pointerReached, &RowOfPixels::pointerSpread);
+                else if (list == 2)
+                    appendRows (part.fluting, &RowOfPixels::fluting);
+                else
+                    appendRows (part.turning, &RowOfPixels::turning);
+            });
         return part;
     }
 
