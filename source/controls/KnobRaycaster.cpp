@@ -1267,6 +1267,42 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
     return bank;
 }
 
+juce::Image renderGraphiteKnobFrame (int requestedSize, double angle)
+{
+    const auto size = graphiteFrameSize (requestedSize);
+    const KnobRenderSettings settings;
+    const auto solid = makeSolid (settings.profile);
+
+    auto frame = makeFrameImage (size);
+    juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::writeOnly);
+    std::vector<Sample> lines (4 * (size_t) size);
+    const auto samplesPerRow = 2 * size;
+
+    for (int py = 0; py < size; ++py)
+    {
+        traceRow (solid, {}, settings, size, 2 * py, lines.data());
+        traceRow (solid, {}, settings, size, 2 * py + 1, lines.data() + samplesPerRow);
+
+        ChangingPixels row;
+        for (int px = 0; px < size; ++px)
+        {
+            const auto* upper = lines.data() + 2 * px;
+            const auto* lower = upper + samplesPerRow;
+            row.add ({ px, py }, { upper, upper + 1, lower, lower + 1 });
+        }
+        redoPixels (bitmap, row, 0, row.pixels.size(), settings, angle, false);
+    }
+
+    return frame;
+}
+
+double knobShadowAlphaAt (KnobProfile profile, double x, double y)
+{
+    static const std::array<std::vector<ShadowDisc>, 2> discs{ makeShadowDiscs (KnobProfile::tallKnob),
+                                                               makeShadowDiscs (KnobProfile::lowDome) };
+    return shadowAlpha (discs[profile == KnobProfile::lowDome ? 1 : 0], x, y);
+}
+
 juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads)
 {
     constexpr int size = 384;

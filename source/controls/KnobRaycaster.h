@@ -30,6 +30,14 @@ int graphiteFrameSize (int requestedSize) noexcept;
 /** Renders the graphite knob at every frame angle, at graphiteFrameSize (requestedSize). */
 FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads);
 
+/** Renders one graphite frame turned to angle with every pixel shaded for that angle, where the bank
+    shades each frame only where it can change: what the bank's frames must match. */
+juce::Image renderGraphiteKnobFrame (int requestedSize, double angle);
+
+/** The shadow alpha of a knob shape at (x, y), in knob radii from its centre with +y up: what each
+    sample of the shadow image takes. */
+double knobShadowAlphaAt (KnobProfile profile, double x, double y);
+
 /** Renders the soft shadow of a knob shape: a 384 x 384 black image whose alpha is the shadow,
     covering 2.25 knob radii either side of the centre. */
 juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads);

@@ -284,6 +284,56 @@ TEST (KnobFrameRenderer, ShadowIsDarkUnderTheKnobAndFallsTowardsTheLightsOpposit
     EXPECT_GT (length (getKnobShadowImage (false)), length (getKnobShadowImage (true)));
 }
 
+TEST (KnobFrameRenderer, BankFramesMatchFramesShadedEverywhere)
+{
+    // The bank shades a frame only where the flutes, the pointer or the marker can change it, and
+    // reuses the flutes of the frame ten before; a frame shaded everywhere for its own angle must come
+    // out the same. Frames either side of the half turn, across a flute period and at odd sizes,
+    // where the pixels sit differently on the knob.
+    for (const auto size : { 48, 77 })
+    {
+        const auto bank = renderGraphiteKnobBank (size, 2);
+        for (const auto k : { 0, 1, 9, 10, 11, 37, 119, 120, 180, 239, 240 })
+            EXPECT_TRUE (samePixels (bank.frames[(size_t) k],
+                                     renderGraphiteKnobFrame (size, FrameBank::angleOfFrame (k))))
+                << "size " << size << ", frame " << k;
+    }
+}
+
+TEST (KnobFrameRenderer, ShadowPixelsAreTheMeanOfTheirSamples)
+{
+    // The image skips whole blocks of samples under the knob and far from it; every pixel must still
+    // be what the mean alpha of its four samples gives.
+    constexpr int size = 384;
+    const auto coordinate = [] (int index) { return (index + 0.5 - size) / size * 2.25; };
+
+    for (const auto profile : { KnobProfile::tallKnob, KnobProfile::lowDome })
+    {
+        const auto image = renderKnobShadowImage (profile, 2);
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+        int wrong = 0;
+
+        for (int py = 0; py < size; ++py)
+        {
+            for (int px = 0; px < size; ++px)
+            {
+                double sum = 0.0;
+                for (const auto& [dy, dx] : { std::pair{ 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 } })
+                    sum += knobShadowAlphaAt (profile, coordinate (2 * px + dx), -coordinate (2 * py + dy));
+
+                const auto expected = juce::Colours::black.withAlpha ((float) (sum / 4.0)).getPixelARGB();
+                const auto actual =
+                    *reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (px, py));
+                if (actual.getNativeARGB() != expected.getNativeARGB() && wrong++ == 0)
+                    ADD_FAILURE() << "pixel " << px << ", " << py << " has alpha " << (int) actual.getAlpha()
+                                  << " instead of " << (int) expected.getAlpha();
+            }
+        }
+
+        EXPECT_EQ (wrong, 0) << (profile == KnobProfile::lowDome ? "low dome" : "tall knob");
+    }
+}
+
 TEST (KnobShadingMath, ErfcMatchesTheLibraryFunction)
 {
     double worst = 0.0;
