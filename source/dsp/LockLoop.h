@@ -172,14 +172,6 @@ inline float withEcho (float lockOut, float echo, float lockAmount) noexcept
     return echo != 0.0f ? lockOut + echo * lockAmount : lockOut;
 }
 
-// The same over a run, where the add is left in for a silent echo: it adds a zero, which changes
-// nothing but the sign of a zero output, and the loop runs four samples at a time.
-inline void addEchoRun (float* lockOut, const float* echo, int numSamples, float lockAmount) noexcept
-{
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-        lockOut[i] += echo[i] * lockAmount;
-}
-
 inline void addEcho (float& lockOut, float echo, float lockAmount) noexcept
 {
     lockOut = withEcho (lockOut, echo, lockAmount);

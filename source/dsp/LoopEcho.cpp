@@ -311,16 +311,15 @@ int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, flo
     readChunk (chunk, n, delay, depth);
 
     auto count = n;
-    if (!isFinite (chunk, n))
+    if (chunk.finiteCheck != 0.0)
         count = firstNonFinite (chunk, n);
 
     writeChunk (chunk, in0, in1, count);
 
     for (size_t k = 0; k < count; ++k)
     {
-        const auto shaped = (3.0 - 2.0 * chunk.fades[k]) * chunk.fades[k] * chunk.fades[k];
-        out0[k] = (float) (0.45 * shaped * chunk.reads[0][k]);
-        out1[k] = (float) (0.45 * shaped * chunk.reads[1][k]);
+        out0[k] = (float) (0.45 * chunk.shapedFades[k] * chunk.reads[0][k]);
+        out1[k] = (float) (0.45 * chunk.shapedFades[k] * chunk.reads[1][k]);
     }
 
     if (count < n)
@@ -350,13 +349,18 @@ void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
     auto gateNow = gate;
     auto phase = gatePhase;
     auto lfo = lfoPhase;
-    std::array<std::array<double, chunkLength>, 2> lfoPhases;
+
+    // The wobble's anchor moves on at most once in a chunk, and only there does it need the phase.
+    static_assert (chunkLength <= wobbleSpan);
+    const auto anchorAt =
+        wobbleAnchorsLeft <= 0 || wobbleOffset == wobbleSpan ? 0 : (size_t) (wobbleSpan - wobbleOffset);
+    auto anchorPhase = lfo;
 
     for (size_t k = 0; k < n; ++k)
     {
         if (fadeNow < 1.0)
             fadeNow = std::min (1.0, fadeNow + fadeStep);
-        chunk.fades[k] = fadeNow;
+        chunk.shapedFades[k] = (3.0 - 2.0 * fadeNow) * fadeNow * fadeNow;
 
         const auto target = phase < 1.0 ? 0.0 : 1.0;
         if (gateNow != target)
@@ -366,9 +370,11 @@ void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
             phase -= 2.0;
         chunk.gates[k] = 0.72 * gateNow;
 
+        if (k == anchorAt)
+            anchorPhase = lfo;
+
         for (size_t side = 0; side < 2; ++side)
         {
-            lfoPhases[side][k] = lfo[side];
             lfo[side] += steps.lfo[side];
             if (lfo[side] >= twoPi)
                 lfo[side] -= twoPi;
@@ -378,20 +384,19 @@ void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
     fade = fadeNow;
     gate = gateNow;
     gatePhase = phase;
-    chunkWobble (chunk, lfoPhases, n);
+    chunkWobble (chunk, anchorPhase, n);
     lfoPhase = lfo;
 }
 
-// The wobble's sines, a span of the phasor's table at a time. phases holds each sample's
-// lfoPhase, which a resync in the chunk starts from.
-void LoopEcho::chunkWobble (ChunkState& chunk, const std::array<std::array<double, chunkLength>, 2>& phases,
-                            size_t n) noexcept
+// The wobble's sines, a span of the phasor's table at a time. anchorPhase is lfoPhase at the sample
+// where the anchor moves on, which a resync starts from.
+void LoopEcho::chunkWobble (ChunkState& chunk, const std::array<double, 2>& anchorPhase, size_t n) noexcept
 {
     for (size_t k = 0; k < n;)
     {
         if (wobbleAnchorsLeft <= 0 || wobbleOffset == wobbleSpan)
         {
-            lfoPhase = { phases[0][k], phases[1][k] };
+            lfoPhase = anchorPhase;
             moveWobbleAnchor();
         }
 
@@ -446,6 +451,11 @@ void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double dept
     // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
     const float* const lines[2]{ buffers[0].data(), buffers[1].data() };
 
+    // x - x is 0 for a finite x and NaN otherwise, so each side's sum stays 0 exactly while its reads
+    // and low-passes are finite. The sums are chains of their own, shorter than the low-pass's, that
+    // run alongside it instead of in a pass of their own over the chunk.
+    std::array<double, 2> checks{};
+
     for (size_t k = 0; k < n; ++k)
     {
         for (size_t side = 0; side < 2; ++side)
@@ -461,32 +471,11 @@ void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double dept
             chunk.reads[side][k] = read;
             low[side] += (read - low[side]) * coefficient;
             chunk.lows[side][k] = low[side];
+            checks[side] += (read - read) + (low[side] - low[side]);
         }
     }
-}
 
-// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when everything is finite,
-// in whatever order it is added up. One running sum would be a chain of dependent additions as
-// long as the chunk; a sum per sample slot of a group of four runs four chains side by side, which
-// the compiler does two at a time.
-bool LoopEcho::isFinite (const ChunkState& chunk, size_t n) noexcept
-{
-    constexpr size_t lanes = 4;
-    std::array<double, lanes> sums{};
-    size_t k = 0;
-
-    for (; k + lanes <= n; k += lanes)
-        for (size_t lane = 0; lane < lanes; ++lane)
-            for (size_t side = 0; side < 2; ++side)
-                sums[lane] += (chunk.reads[side][k + lane] - chunk.reads[side][k + lane]) +
-                              (chunk.lows[side][k + lane] - chunk.lows[side][k + lane]);
-
-    for (; k < n; ++k)
-        for (size_t side = 0; side < 2; ++side)
-            sums[0] +=
-                (chunk.reads[side][k] - chunk.reads[side][k]) + (chunk.lows[side][k] - chunk.lows[side][k]);
-
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]) == 0.0;
+    chunk.finiteCheck = checks[0] + checks[1];
 }
 
 size_t LoopEcho::firstNonFinite (const ChunkState& chunk, size_t n) noexcept
@@ -512,8 +501,7 @@ void LoopEcho::writeChunk (const ChunkState& chunk, const float* in0, const floa
 
     for (size_t k = 0; k < count; ++k)
     {
-        const auto shaped = (3.0 - 2.0 * chunk.fades[k]) * chunk.fades[k] * chunk.fades[k];
-        const auto inputGain = 0.18 * shaped;
+        const auto inputGain = 0.18 * chunk.shapedFades[k];
         const double x0 = inputs[0][k];
         const double x1 = inputs[1][k];
         const auto g = chunk.gates[k];

@@ -92,19 +92,20 @@ private:
     int processChunk (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
                       double delay, double depth) noexcept;
 
-    // What a chunk works out per sample before it writes: [side][sample] where there are two.
+    // What a chunk works out per sample before it writes: [side][sample] where there are two. The
+    // fades are kept smooth-stepped, the form every use takes; finiteCheck is 0 exactly when every
+    // read and low-pass of the chunk is finite.
     struct ChunkState
     {
-        std::array<double, chunkLength> fades, gates;
+        std::array<double, chunkLength> shapedFades, gates;
         std::array<std::array<double, chunkLength>, 2> sines, reads, lows;
+        double finiteCheck = 0.0;
     };
 
     void advanceChunkState (ChunkState& chunk, size_t n) noexcept;
-    void chunkWobble (ChunkState& chunk, const std::array<std::array<double, chunkLength>, 2>& phases,
-                      size_t n) noexcept;
+    void chunkWobble (ChunkState& chunk, const std::array<double, 2>& anchorPhase, size_t n) noexcept;
     void readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept;
     void writeChunk (const ChunkState& chunk, const float* in0, const float* in1, size_t count) noexcept;
-    static bool isFinite (const ChunkState& chunk, size_t n) noexcept;
     static size_t firstNonFinite (const ChunkState& chunk, size_t n) noexcept;
     static double delayFor (float loopLength, bool jitter) noexcept;
     double depthFor (double delay) const noexcept;

@@ -597,40 +597,31 @@ void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels,
     loopEcho.process (out[0].data(), out[stereo ? 1 : 0].data(), lockChunk.loopLength.data(), echo[0].data(),
                       echo[1].data(), numSamples, loopEchoOn (block, stereo), block.jitterOn);
 
-    // The same arithmetic as lockOutput and the wet mix per sample, as plain loops over the chunk.
+    // The same arithmetic as lockOutput and the wet mix per sample, in one plain loop over the chunk
+    // that keeps each sample's values in registers from the echo's addition to the width.
     const auto n = (size_t) numSamples;
 
-    if constexpr (stereo)
-    {
-        lock::addEchoRun (out[0].data(), echo[0].data(), numSamples, lockAmount);
-        lock::addEchoRun (out[1].data(), echo[1].data(), numSamples, lockAmount);
-    }
-    else
-    {
-        for (size_t j = 0; j < n; ++j)
-            echo[0][j] = (echo[0][j] + echo[1][j]) * 0.5f;
-
-        lock::addEchoRun (out[0].data(), echo[0].data(), numSamples, lockAmount);
-    }
-
-    // The echo's outputs are spent; the ducking gains take their place.
-    auto& duckGains = echo[0];
     for (size_t j = 0; j < n; ++j)
-        duckGains[j] = lock::duckGain (duck, keyLevels[j], lockAmount);
-
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
-        for (size_t j = 0; j < n; ++j)
-            wet[c][j] = lock::wetMix (out[c][j], lockChunk.liveTap[c][j], duckGains[j], lockAmount);
-
-    if constexpr (stereo)
     {
-        // applyWidth, spelt out so that the loop runs four samples at a time.
-        for (size_t j = 0; j < n; ++j)
+        const auto duckGain = lock::duckGain (duck, keyLevels[j], lockAmount);
+
+        if constexpr (stereo)
         {
-            const auto mid = (wet[0][j] + wet[1][j]) * 0.5f;
-            const auto side = (wet[0][j] - wet[1][j]) * 0.5f * width;
+            const auto left = out[0][j] + echo[0][j] * lockAmount;
+            const auto right = out[1][j] + echo[1][j] * lockAmount;
+            const auto wetLeft = lock::wetMix (left, lockChunk.liveTap[0][j], duckGain, lockAmount);
+            const auto wetRight = lock::wetMix (right, lockChunk.liveTap[1][j], duckGain, lockAmount);
+
+            // applyWidth, spelt out so that the loop runs four samples at a time.
+            const auto mid = (wetLeft + wetRight) * 0.5f;
+            const auto side = (wetLeft - wetRight) * 0.5f * width;
             wet[0][j] = mid + side;
             wet[1][j] = mid - side;
+        }
+        else
+        {
+            const auto mono = out[0][j] + (echo[0][j] + echo[1][j]) * 0.5f * lockAmount;
+            wet[0][j] = lock::wetMix (mono, lockChunk.liveTap[0][j], duckGain, lockAmount);
         }
     }
 }

@@ -413,6 +413,32 @@ TEST (LockEngine, MonoLayoutLoopsExactlyAndHearsTheJitterEcho)
     EXPECT_TRUE (std::all_of (thick.begin(), thick.end(), [] (float x) { return std::isfinite (x); }));
 }
 
+// With the same audio on both sides, a stereo loop sounds the echo's left side on the left and its
+// right side on the right; a mono layout hears the two averaged, so its output is the mean of the
+// stereo pair's.
+TEST (LockEngine, MonoLayoutHearsTheAverageOfTheEchosTwoSides)
+{
+    LockRig mono (48000.0, 256, 1), stereo (48000.0, 256, 2);
+    for (auto* rig : { &mono, &stereo })
+    {
+        rig->set (id::lockJitter, 1.0f);
+        lockAfter (*rig, 100.0f, noise (21), rig->seconds (0.3));
+    }
+
+    const auto monoOut = mono.run (mono.seconds (3.5));
+    const auto left = stereo.run (stereo.seconds (3.5));
+
+    auto worst = 0.0f, sides = 0.0f;
+    for (auto i = (size_t) (3 * 48000); i < left.size(); ++i)
+    {
+        worst = std::max (worst, std::abs (monoOut[i] - (left[i] + stereo.right[i]) * 0.5f));
+        sides = std::max (sides, std::abs (left[i] - stereo.right[i]));
+    }
+
+    EXPECT_GT (sides, 0.01f) << "the echo's sides differ, so the average tells them apart";
+    EXPECT_LT (worst, 1.0e-5f);
+}
+
 TEST (LockEngine, OutlineOfALoopCarriedIntoAMonoLayoutShowsOnlyItsChannel)
 {
     // A stereo loop, quiet on the left and loud on the right, kept locked into a mono layout.
