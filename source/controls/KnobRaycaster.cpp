@@ -120,10 +120,10 @@ namespace
         return !(z < cone.zMin - zTolerance || z > cone.zMax + zTolerance);
     }
 
-    /** Offers consider (t) the roots of the ray o + t d with a band's cone, the nearer first;
-        returns whether it took one. */
+    /** Offers consider (t) the roots of the ray o + t d with a band's cone; returns whether it took
+        one. With untilTaken, a root it takes ends the offer. */
     template <typename Consider>
-    bool offerRoots (const Cone& cone, Vec3 o, Vec3 d, Consider&& consider)
+    bool offerRoots (const Cone& cone, Vec3 o, Vec3 d, bool untilTaken, Consider&& consider)
     {
         const auto radiusAtOrigin = cone.k * o.z + cone.b;
         const auto a = d.x * d.x + d.y * d.y - cone.k * cone.k * d.z * d.z;
@@ -138,8 +138,10 @@ namespace
             return false;
 
         const auto root = std::sqrt (discriminant);
-        const auto nearer = consider ((-b - root) / (2.0 * a));
-        return consider ((-b + root) / (2.0 * a)) || nearer;
+        const auto first = consider ((-b - root) / (2.0 * a));
+        if (first && untilTaken)
+            return true;
+        return consider ((-b + root) / (2.0 * a)) || first;
     }
 
     /** Where the ray meets the cap, if it does nearer than before; else before. */
@@ -187,7 +189,7 @@ namespace
             if (nearestSquared > cone.reach || farthestSquared < cone.inner)
                 continue;
 
-            offerRoots (cone, o, d,
+            offerRoots (cone, o, d, false,
                         [&] (double t)
                         {
                             if (!(t > 0.0 && t < best.t))
@@ -243,9 +245,13 @@ namespace
             const auto& cone = *bands.cones[i];
             const auto ahead = [&] (double t)
             { return t > 0.0 && t < missDistance && withinBand (cone, pointAlong (o, d, t).z); };
-            if (offerRoots (cone, o, d, ahead))
+            if (offerRoots (cone, o, d, true, ahead))
                 return true;
         }
+
+        // A ray that never comes within the cap's radius of the axis misses it, with room for rounding.
+        if (nearestSquared > capRadius * capRadius + 1.0e-9)
+            return false;
 
         return capRoot (solid, o, d, missDistance) < missDistance;
     }
@@ -872,19 +878,6 @@ namespace
         return juce::Image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
     }
 
-    /** Whether the engraved pointer or the skirt marker can change a sample in the frame turned to
-        (cosA, sinA); f and g are worked out as the frame shade does. Beyond these bounds the pointer's
-        coverage is 0 and its edge glint underflows to exactly 0 (more than 0.09 from the groove's
-        edge), and the marker's coverage is 0, so the sample keeps its base shade (clamped, where the
-        pointer could reach). */
-    bool pointerOrMarkerReaches (const FrameSample& s, double cosA, double sinA) noexcept
-    {
-        const auto f = s.y * cosA + s.x * sinA;
-        const auto g = std::abs (s.x * cosA - s.y * sinA);
-        return (s.z > 0.92 && f > 0.371 && f < 0.623 && g <= 0.13) ||
-               (s.z > 0.07 && s.z < 0.139 && f > 0.804 && f < 0.966 && g < 0.035);
-    }
-
     bool inUnitRange (const Rgb& c) noexcept
     {
         const auto within = [] (double v) { return v >= 0.0 && v <= 1.0; };
@@ -973,11 +966,37 @@ namespace
         return spread;
     }
 
-    /** A sample the engraved pointer can change in a frame lies within 19.31 degrees of the frame
-        angle (|g| <= 0.13 at f > 0.371), one the skirt marker can change within 2.49 degrees
-        (|g| < 0.035 at f > 0.804); with room for rounding. */
-    constexpr double pointerReach = 19.5 * pi / 180.0;
-    constexpr double markerReach = 2.7 * pi / 180.0;
+    /** Where on the knob the engraved pointer or the skirt marker lies, along the frame's pointer
+        (f) and across it (g), in the heights it is drawn at. Beyond |g| = across it does not change a
+        sample: the marker's coverage is 0 from 0.031 on; the pointer's coverage is 0 beyond its
+        half-width (at most 0.0301) and its edge glint underflows to exactly 0 more than 0.09 beyond
+        that, or adds nothing to a channel much sooner (see engravingReach). */
+    struct Zone
+    {
+        double zAbove, zBelow, alongFrom, alongTo, across;
+        bool engraved; // the pointer, whose reach depends on how dark the samples are
+    };
+
+    constexpr Zone pointerZone{ 0.92, std::numeric_limits<double>::infinity(), 0.371, 0.623, 0.13, true };
+    constexpr Zone markerZone{ 0.07, 0.139, 0.804, 0.966, 0.035, false };
+
+    /** How far across the pointer its engraving can change the given samples. The glint
+        0.045 exp (-q), q = ((|g| - C - 0.003) / 0.003)^2, leaves a channel c as it is once it is below
+        half of c's last place, which is more than c 2^-54; asking for half of that leaves room for the
+        rounding of the glint. */
+    double engravingReach (const std::vector<FrameSample>& samples)
+    {
+        auto darkest = 1.0;
+        for (const auto& s : samples)
+            if (s.hit && s.z > pointerZone.zAbove)
+                darkest = std::min ({ darkest, s.base.r, s.base.g, s.base.b });
+
+        if (!(darkest > 0.0))
+            return pointerZone.across;
+
+        const auto q = std::log (0.09 / (darkest * 0x1p-54));
+        return std::min (pointerZone.across, 0.0301 + 0.003 + 0.003 * std::sqrt (q) * 1.01 + 1.0e-6);
+    }
 
     bool inPointerZone (const Sample& s) noexcept
     {
@@ -989,11 +1008,22 @@ namespace
     struct ReachablePixels
     {
         ChangingPixels pixels;
+        Zone zone;
         double reach = 0.0; // no frame reaches a pixel whose centre lies further round than this
 
-        ReachablePixels (double sampleReach)
-            : reach (sampleReach)
+        explicit ReachablePixels (Zone zoneToUse)
+            : zone (zoneToUse)
         {
+        }
+
+        /** Whether the frame turned to (cosA, sinA) can change the sample; f and g are worked out as
+            the frame shade does. */
+        bool reaches (const FrameSample& s, double cosA, double sinA) const noexcept
+        {
+            const auto f = s.y * cosA + s.x * sinA;
+            const auto g = std::abs (s.x * cosA - s.y * sinA);
+            return s.z > zone.zAbove && s.z < zone.zBelow && f > zone.alongFrom && f < zone.alongTo &&
+                   g < zone.across;
         }
 
         /** Adds a pixel that some frame reaches, at its place round the knob. */
@@ -1034,12 +1064,16 @@ namespace
                 pixels.samples.samples.insert (pixels.samples.samples.end(), four, four + 4);
                 pixels.azimuths.push_back (place.azimuth);
             }
-            reach += spread + 1.0e-6;
+            // A sample within across of the pointer at f > alongFrom lies within this angle of it.
+            if (zone.engraved)
+                zone.across = engravingReach (pixels.samples.samples);
+            reach = std::atan (zone.across / zone.alongFrom) + 1.0e-4 + spread + 1.0e-6;
         }
     };
 
     /** The flutes' phase 24 theta comes round every ten frames (24 x 15 degrees is a whole turn),
-        so wherever only the flutes turn, frames ten apart look alike. */
+        so wherever only the flutes turn, frames ten apart look alike: the sines and cosines of their
+        phases differ only in the last place, which moves a brightness by around 1e-17. */
     constexpr int flutePeriod = 10;
 
     /** A sample in the grip band, which nothing but the flutes changes (it lies below the pointer
@@ -1056,10 +1090,10 @@ namespace
     struct StaticPart
     {
         juce::Image image;
-        ChangingPixels fluting;                         // alike in frames a flute period apart
-        ChangingPixels turning;                         // redone in every frame
-        ReachablePixels pointerReached{ pointerReach }; // redone in the frames whose pointer reaches them
-        ReachablePixels markerReached{ markerReach };   // and whose marker does
+        ChangingPixels fluting;                        // alike in frames a flute period apart
+        ChangingPixels turning;                        // redone in every frame
+        ReachablePixels pointerReached{ pointerZone }; // redone in the frames whose pointer reaches them
+        ReachablePixels markerReached{ markerZone };   // and whose marker does
     };
 
     /** What one row of pixels adds to the still picture's lists of pixels that change. */
@@ -1166,10 +1200,13 @@ namespace
         return part;
     }
 
-    /** Shades the pixels begin..end of a list again for the frame turned to angle; with
-        onlyWhereReached, only those the pointer or the marker reaches. */
+    constexpr auto everyPixel = [] (const FrameSample&, double, double) { return true; };
+
+    /** Shades the pixels begin..end of a list again for the frame turned to angle, those with a
+        sample for which reaches (sample, cos angle, sin angle) holds. */
+    template <typename Reaches>
     void redoPixels (juce::Image::BitmapData& bitmap, const ChangingPixels& changing, size_t begin,
-                     size_t end, const KnobRenderSettings& settings, double angle, bool onlyWhereReached)
+                     size_t end, const KnobRenderSettings& settings, double angle, Reaches&& reaches)
     {
         const auto cosA = std::cos (angle), sinA = std::sin (angle);
         const auto& all = changing.samples;
@@ -1180,9 +1217,7 @@ namespace
         for (auto i = begin; i < end; ++i)
         {
             const auto* four = all.samples.data() + 4 * i;
-            if (!onlyWhereReached ||
-                std::any_of (four, four + 4,
-                             [&] (const FrameSample& s) { return pointerOrMarkerReaches (s, cosA, sinA); }))
+            if (std::any_of (four, four + 4, [&] (const FrameSample& s) { return reaches (s, cosA, sinA); }))
                 pixelAt (bitmap, changing.pixels[i].x, changing.pixels[i].y)
                     ->set (assemblePixel (four, shade));
         }
@@ -1192,7 +1227,7 @@ namespace
                   double angle)
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
-        redoPixels (bitmap, changing, 0, changing.pixels.size(), settings, angle, false);
+        redoPixels (bitmap, changing, 0, changing.pixels.size(), settings, angle, everyPixel);
     }
 
     /** Redoes the pixels within reach of the frame angle that the pointer or the marker reaches, the
@@ -1206,7 +1241,9 @@ namespace
             const auto begin = std::lower_bound (azimuths.begin(), azimuths.end(), from) - azimuths.begin();
             const auto end = std::upper_bound (azimuths.begin(), azimuths.end(), to) - azimuths.begin();
             if (begin < end)
-                redoPixels (bitmap, reachable.pixels, (size_t) begin, (size_t) end, settings, angle, true);
+                redoPixels (bitmap, reachable.pixels, (size_t) begin, (size_t) end, settings, angle,
+                            [&reachable] (const FrameSample& s, double cosA, double sinA)
+                            { return reachable.reaches (s, cosA, sinA); });
         };
 
         const auto from = angle - reachable.reach, to = angle + reachable.reach;
@@ -1222,7 +1259,7 @@ namespace
                       double angle)
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
-        redoPixels (bitmap, part.turning, 0, part.turning.pixels.size(), settings, angle, false);
+        redoPixels (bitmap, part.turning, 0, part.turning.pixels.size(), settings, angle, everyPixel);
 
         for (const auto* reachable : { &part.pointerReached, &part.markerReached })
             redoWithinReach (bitmap, *reachable, settings, angle);
@@ -1290,7 +1327,7 @@ juce::Image renderGraphiteKnobFrame (int requestedSize, double angle)
             const auto* lower = upper + samplesPerRow;
             row.add ({ px, py }, { upper, upper + 1, lower, lower + 1 });
         }
-        redoPixels (bitmap, row, 0, row.pixels.size(), settings, angle, false);
+        redoPixels (bitmap, row, 0, row.pixels.size(), settings, angle, everyPixel);
     }
 
     return frame;
