@@ -491,9 +491,9 @@ namespace
         Vec3 normal;
         double vis = 0.0;
         double gripWeight = 0.0;
-        double azimuth = 0.0;                 // atan2 (x, y): where the flutes are measured from
-        double cos24 = 0.0, sin24 = 0.0;      // of 24 times the azimuth, in the grip band
-        double grain = 0.0;                   // the angle-independent brightness terms, added
+        double azimuth = 0.0;            // atan2 (x, y), in the grip band: where the flutes are measured from
+        double cos24 = 0.0, sin24 = 0.0; // of 24 times the azimuth, in the grip band
+        double grain = 0.0;              // the angle-independent brightness terms, added
         std::array<double, 4> surfaceTerms{}; // in this order after the flute darkening
     };
 
@@ -586,6 +586,14 @@ namespace
         return grainOffset (mixGrain (h));
     }
 
+    /** gaussian (d, width) without calling exp where it underflows to exactly 0 anyway (below -745.2),
+        which is most of the knob for a narrow band. */
+    double softBand (double d, double width) noexcept
+    {
+        const auto q = square (d / width);
+        return q > 746.0 ? 0.0 : std::exp (-q);
+    }
+
     std::array<double, 4> surfaceTermsOf (const Sample& s) noexcept
     {
         const auto& in = s.shade;
@@ -598,7 +606,7 @@ namespace
         const auto bevel =
             s.z > 0.044 && s.z < 0.09 ? up * up * up * gaussian (s.rho - 0.985, 0.0085) * 0.28 * in.vis : 0.0;
 
-        return { -0.009 * gaussian (s.z - 0.18, 0.025), 0.0015 * std::sin (1700.0 * s.z), lip, bevel };
+        return { -0.009 * softBand (s.z - 0.18, 0.025), 0.0015 * std::sin (1700.0 * s.z), lip, bevel };
     }
 
     /** Traces the sample at (x, y). The knob, the visibility rays and the light's elevation are all
@@ -639,9 +647,9 @@ namespace
         else
             in.vis = lightVisibility (solid, p, hit.normal);
         in.gripWeight = settings.gripBand && !hit.onCap ? gripWeight (p.z) : 0.0;
-        in.azimuth = std::atan2 (p.x, p.y);
         if (in.gripWeight > 0.0)
         {
+            in.azimuth = std::atan2 (p.x, p.y);
             in.cos24 = std::cos (24.0 * in.azimuth);
             in.sin24 = std::sin (24.0 * in.azimuth);
         }
@@ -962,7 +970,8 @@ namespace
         double spread = 0.0;
         for (const auto* s : four)
             if (s->hit)
-                spread = std::max (spread, std::abs (std::remainder (s->shade.azimuth - centre, 2.0 * pi)));
+                spread = std::max (spread, std::abs (std::remainder (
+                                               std::atan2 (s->shade.x, s->shade.y) - centre, 2.0 * pi)));
         return spread;
     }
 
