@@ -119,16 +119,9 @@ namespace
         template <bool normalToo>
         MapSample sample (double u, double v) const noexcept
         {
-            // Within the unit circle the cell coordinates stay between 14.75 and 752.25, where
-            // the clamping to the map (0..766.9999) never bites.
-            constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
-            const auto fx = u * cellsPerUnit + halfSpan;
-            const auto fy = halfSpan - v * cellsPerUnit;
-            jassert (fx >= 0.0 && fx <= 766.9999 && fy >= 0.0 && fy <= 766.9999);
-            const auto column = (int) fx, row = (int) fy;
-            const auto tx = fx - column, ty = fy - row;
-
-            const auto i00 = indexOf (row, column), i01 = i00 + 1;
+            const auto cell = cellAt (u, v);
+            const auto tx = cell.across, ty = cell.down;
+            const auto i00 = cell.index, i01 = i00 + 1;
             const auto i10 = i00 + tileStride, i11 = i10 + 1;
 
             const auto mix = [tx, ty] (float a, float b, float c, float d)
@@ -168,6 +161,32 @@ namespace
             {
                 return { 0.0, 0.0, 0.0, mix (heights[i00], heights[i01], heights[i10], heights[i11]) };
             }
+        }
+
+        /** The cell whose corner is nearest the origin among the four around (u, v), and how far
+            into it the point lies across and down. */
+        struct CellPosition
+        {
+            size_t index;
+            double across, down;
+        };
+
+        static CellPosition cellAt (double u, double v) noexcept
+        {
+            // Within the unit circle the cell coordinates stay between 14.75 and 752.25, where
+            // the clamping to the map (0..766.9999) never bites.
+            constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
+            const auto fx = u * cellsPerUnit + halfSpan;
+            const auto fy = halfSpan - v * cellsPerUnit;
+            jassert (fx >= 0.0 && fx <= 766.9999 && fy >= 0.0 && fy <= 766.9999);
+            const auto column = (int) fx, row = (int) fy;
+            return { indexOf (row, column), fx - column, fy - row };
+        }
+
+        /** The normals of a cell's four corners, from the index cellAt gives. */
+        const MapNormal* corner (size_t index, int down, int across) const noexcept
+        {
+            return &normals[index + (size_t) down * tileStride + (size_t) across];
         }
 
     private:
@@ -244,6 +263,8 @@ namespace
         std::vector<double> grooveBound;      // above any darkening the turning groove can give here
         std::vector<double> lobeCos, lobeSin; // cos and sin of 10 atan2 (x, y), where the groove turns
         std::vector<uint8_t> grooveTurns;     // the groove follows the lobes here: worked out per frame
+        std::vector<float> fixedShade;        // sheen less the fixed groove, for the single-precision path
+        std::vector<float> rimShade;          // the lit rim's share per unit of visibility, likewise
 
         size_t size() const noexcept { return x.size(); }
 
@@ -292,6 +313,8 @@ namespace
             lobeCos.push_back (c);
             lobeSin.push_back (s);
             grooveTurns.push_back (turns ? 1 : 0);
+            fixedShade.push_back ((float) (sheen - grooveHere));
+            rimShade.push_back ((float) (rim * 0.16));
         }
     };
 
@@ -545,6 +568,254 @@ namespace
         return static_cast<uint8_t> (clamp01 (v) * 255.0 + 0.5);
     }
 
+#if VAREVID_KNOB_SSE2
+    //==============================================================================
+    // The same shading in single precision, the four samples of a pixel side by side.
+    //
+    // A frame keeps bytes, and most pixel values lie far from the edge between two bytes: there
+    // single precision decides the bytes as surely as double precision does. Each pixel value
+    // comes with a bound on how far it can be from the double-precision value, and a pixel whose
+    // bytes could differ anywhere within that bound is shaded again in double precision. The
+    // frames are thus exactly those of the double-precision shading, only most of their pixels
+    // cost less.
+    //
+    // The bound, per sample, against the double-precision values:
+    //  - the blended map normal (corners of at most unit length, weights rounded to float) is
+    //    within 1.1e-6 per component, and turned back by a rounded cosine and sine within 2.5e-6;
+    //  - normalised (its length is checked to be at least 0.9) within 6e-6 per component, so
+    //    each dot product with a unit light vector is within 1.1e-5 < dotError;
+    //  - the highlight's 40th power is within 40 h^39 dotError, h taken dotError above the
+    //    single-precision highlight, plus 4e-6 for the rounding of the squarings;
+    //  - all the rest (diffuse and fill terms, visibility, sheen, rim, both grooves, grain and
+    //    their sums) within 3.2e-6 together.
+    // A pixel's mean value is then within the mean of its samples' bounds, plus 2e-7 for the sum;
+    // the bound used is twice all this.
+
+    constexpr float dotError = 2.0e-5f;
+
+    /** The mean values of a fully covered pixel in a frame and in its mirror image, and the bound
+        on how far both can be from the double-precision shading's. */
+    struct SinglePrecisionPixel
+    {
+        float turned, mirrored, bound;
+    };
+
+    __m128 pow40 (__m128 v) noexcept
+    {
+        const auto v2 = _mm_mul_ps (v, v);
+        const auto v5 = _mm_mul_ps (_mm_mul_ps (v2, v2), v);
+        const auto v10 = _mm_mul_ps (v5, v5);
+        const auto v20 = _mm_mul_ps (v10, v10);
+        return _mm_mul_ps (v20, v20);
+    }
+
+    __m128 clamp01 (__m128 v) noexcept
+    {
+        return _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (1.0f));
+    }
+
+    float sumOfLanes (__m128 v) noexcept
+    {
+        const auto pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+
+    /** The low 32 bits of the lane products, which SSE2 has only for two lanes at a time. */
+    __m128i multiplyLow32 (__m128i a, __m128i b) noexcept
+    {
+        const auto even = _mm_mul_epu32 (a, b);
+        const auto odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
+        return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)),
+                                   _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+    }
+
+    /** grainOffset (mixGrain (h)) in four lanes. */
+    __m128 grainOffsets (__m128i h) noexcept
+    {
+        h = _mm_xor_si128 (h, _mm_srli_epi32 (h, 16));
+        h = multiplyLow32 (h, _mm_set1_epi32 ((int) 0x7feb352du));
+        h = _mm_xor_si128 (h, _mm_srli_epi32 (h, 15));
+        h = multiplyLow32 (h, _mm_set1_epi32 ((int) 0x846ca68bu));
+        h = _mm_xor_si128 (h, _mm_srli_epi32 (h, 16));
+        const auto steps = _mm_cvtepi32_ps (_mm_and_si128 (h, _mm_set1_epi32 (0xffff)));
+        return _mm_mul_ps (
+            _mm_set1_ps (0.004f),
+            _mm_sub_ps (_mm_mul_ps (steps, _mm_set1_ps (1.0f / 65535.0f)), _mm_set1_ps (0.5f)));
+    }
+
+    /** The grain of four samples in a frame and in its mirror image, as grainHashes forms it. */
+    struct GrainLanes
+    {
+        __m128 turned, mirrored;
+    };
+
+    GrainLanes grainOf (const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
+    {
+        const auto truncated = [] (const __m128d (&w)[2])
+        {
+            const auto scale = _mm_set1_pd (-6700.0);
+            return _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (_mm_mul_pd (scale, w[0])),
+                                       _mm_cvttpd_epi32 (_mm_mul_pd (scale, w[1])));
+        };
+        const auto across = truncated (u);
+        const auto along =
+            multiplyLow32 (_mm_sub_epi32 (_mm_set1_epi32 (19000), truncated (v)), _mm_set1_epi32 (9277));
+        const auto rest = _mm_add_epi32 (_mm_set1_epi32 (89173), along);
+        const auto factor = _mm_set1_epi32 (1973);
+        const auto turned = multiplyLow32 (_mm_sub_epi32 (_mm_set1_epi32 (17000), across), factor);
+        const auto mirrored = multiplyLow32 (_mm_add_epi32 (_mm_set1_epi32 (17000), across), factor);
+        return { grainOffsets (_mm_add_epi32 (turned, rest)), grainOffsets (_mm_add_epi32 (mirrored, rest)) };
+    }
+
+    /** The map normals at four points, blended in single precision, one point per lane. */
+    struct NormalLanes
+    {
+        __m128 x, y, z;
+    };
+
+    NormalLanes mapNormals (const HeightMap& map, const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
+    {
+        alignas (16) std::array<double, 4> us, vs;
+        _mm_store_pd (&us[0], u[0]);
+        _mm_store_pd (&us[2], u[1]);
+        _mm_store_pd (&vs[0], v[0]);
+        _mm_store_pd (&vs[2], v[1]);
+
+        __m128 blended[4];
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto cell = HeightMap::cellAt (us[i], vs[i]);
+            const auto load = [&] (int down, int across)
+            { return _mm_load_ps (&map.corner (cell.index, down, across)->nx); };
+            const auto across = _mm_set1_ps ((float) cell.across),
+                       before = _mm_set1_ps (1.0f - (float) cell.across);
+            const auto down = _mm_set1_ps ((float) cell.down), above = _mm_set1_ps (1.0f - (float) cell.down);
+            const auto top = _mm_add_ps (_mm_mul_ps (load (0, 0), before), _mm_mul_ps (load (0, 1), across));
+            const auto bottom =
+                _mm_add_ps (_mm_mul_ps (load (1, 0), before), _mm_mul_ps (load (1, 1), across));
+            blended[i] = _mm_add_ps (_mm_mul_ps (top, above), _mm_mul_ps (bottom, down));
+        }
+
+        _MM_TRANSPOSE4_PS (blended[0], blended[1], blended[2], blended[3]);
+        return { blended[0], blended[1], blended[2] };
+    }
+
+    /** The groove's share of four samples where it follows the lobes, in double precision (it is
+        rare), or 0 where it cannot reach 1e-9. */
+    __m128 turningGrooves (const KnobSamples& samples, size_t first, const FrameTurn& turn) noexcept
+    {
+        alignas (16) std::array<float, 4> grooves{};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto k = first + i;
+            if (samples.grooveTurns[k] == 0 || samples.grooveBound[k] < 1.0e-9)
+                continue;
+            const auto c = 0.5 * (samples.lobeCos[k] * turn.cos10 + samples.lobeSin[k] * turn.sin10) + 0.5;
+            grooves[i] = (float) grooveOf (scallopedRadius (samples.r[k], c));
+        }
+        return _mm_load_ps (grooves.data());
+    }
+
+    /** Shades a fully covered pixel in single precision, or returns false where only double precision
+        will do: on the pointer line (rare, and with its own blend) and where a normal came out short. */
+    bool shadePixelSingle (const HeightMap& map, const KnobSamples& samples, size_t first,
+                           const FrameTurn& turn, double vis, SinglePrecisionPixel& result) noexcept
+    {
+        // u and v exactly as the double-precision shading forms them: the grain truncates them.
+        const auto cosA = _mm_set1_pd (turn.rot.cosA), sinA = _mm_set1_pd (turn.rot.sinA);
+        __m128d u[2], v[2];
+        auto onPointer = _mm_setzero_pd();
+        for (size_t half = 0; half < 2; ++half)
+        {
+            const auto x = _mm_loadu_pd (&samples.x[first + 2 * half]);
+            const auto y = _mm_loadu_pd (&samples.y[first + 2 * half]);
+            u[half] = _mm_sub_pd (_mm_mul_pd (x, cosA), _mm_mul_pd (y, sinA));
+            v[half] = _mm_add_pd (_mm_mul_pd (x, sinA), _mm_mul_pd (y, cosA));
+
+            const auto absU = _mm_andnot_pd (_mm_set1_pd (-0.0), u[half]);
+            onPointer =
+                _mm_or_pd (onPointer, _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (v[half], _mm_set1_pd (0.785)),
+                                                              _mm_cmplt_pd (v[half], _mm_set1_pd (0.915))),
+                                                  _mm_cmplt_pd (absU, _mm_set1_pd (0.011))));
+        }
+        if (_mm_movemask_pd (onPointer) != 0)
+            return false;
+
+        // The map normal turned back to the screen, normalised.
+        const auto [mx, my, mz] = mapNormals (map, u, v);
+        const auto c = _mm_set1_ps ((float) turn.rot.cosA), s = _mm_set1_ps ((float) turn.rot.sinA);
+        auto nx = _mm_add_ps (_mm_mul_ps (mx, c), _mm_mul_ps (my, s));
+        auto ny = _mm_sub_ps (_mm_mul_ps (my, c), _mm_mul_ps (mx, s));
+        auto nz = mz;
+        const auto lengthSquared =
+            _mm_add_ps (_mm_add_ps (_mm_mul_ps (nx, nx), _mm_mul_ps (ny, ny)), _mm_mul_ps (nz, nz));
+        if (_mm_movemask_ps (_mm_cmplt_ps (lengthSquared, _mm_set1_ps (0.81f))) != 0)
+            return false;
+        const auto scale = _mm_div_ps (_mm_set1_ps (1.0f), _mm_sqrt_ps (lengthSquared));
+        nx = _mm_mul_ps (nx, scale);
+        ny = _mm_mul_ps (ny, scale);
+        nz = _mm_mul_ps (nz, scale);
+
+        const auto along = [&] (const Vec3& light)
+        {
+            return _mm_add_ps (_mm_add_ps (_mm_mul_ps (nx, _mm_set1_ps ((float) light.x)),
+                                           _mm_mul_ps (ny, _mm_set1_ps ((float) light.y))),
+                               _mm_mul_ps (nz, _mm_set1_ps ((float) light.z)));
+        };
+        const auto highlight = clamp01 (along (halfVector));
+        const auto key = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.091f), clamp01 (along (keyLight))),
+                                     _mm_mul_ps (_mm_set1_ps (0.09f), pow40 (highlight)));
+        const auto visibility = _mm_set1_ps ((float) vis), dim = _mm_set1_ps ((float) (0.42 * vis + 0.58));
+        const auto common = _mm_mul_ps (key, visibility);
+
+        // The mirror image's normal has the opposite x.
+        const auto fillX = _mm_mul_ps (nx, _mm_set1_ps ((float) fillLight.x));
+        const auto fillYZ = _mm_add_ps (_mm_mul_ps (ny, _mm_set1_ps ((float) fillLight.y)),
+                                        _mm_mul_ps (nz, _mm_set1_ps ((float) fillLight.z)));
+        const auto shade = [&] (__m128 fill)
+        {
+            return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.035f), clamp01 (fill)),
+                                                       _mm_set1_ps (0.066f)),
+                                           dim),
+                               common);
+        };
+
+        const auto extra =
+            _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (&samples.fixedShade[first]),
+                                    _mm_mul_ps (_mm_loadu_ps (&samples.rimShade[first]), visibility)),
+                        turningGrooves (samples, first, turn));
+        const auto [grainTurned, grainMirrored] = grainOf (u, v);
+        const auto turned =
+            clamp01 (_mm_add_ps (_mm_add_ps (shade (_mm_add_ps (fillYZ, fillX)), extra), grainTurned));
+        const auto mirrored =
+            clamp01 (_mm_add_ps (_mm_add_ps (shade (_mm_sub_ps (fillYZ, fillX)), extra), grainMirrored));
+
+        // Bound of the highlight's power: 40 h^39 dotError with h raised by dotError.
+        const auto h = _mm_min_ps (_mm_add_ps (highlight, _mm_set1_ps (dotError)), _mm_set1_ps (1.0f));
+        const auto h2 = _mm_mul_ps (h, h), h4 = _mm_mul_ps (h2, h2), h8 = _mm_mul_ps (h4, h4);
+        const auto h32 = _mm_mul_ps (_mm_mul_ps (h8, h8), _mm_mul_ps (h8, h8));
+        const auto h39 = _mm_mul_ps (_mm_mul_ps (h32, h4), _mm_mul_ps (h2, h));
+
+        result.turned = sumOfLanes (turned) * 0.25f;
+        result.mirrored = sumOfLanes (mirrored) * 0.25f;
+        result.bound = 2.0f * (3.4e-6f + 0.09f * 40.0f * dotError * sumOfLanes (h39) * 0.25f);
+        return true;
+    }
+
+    /** The bytes of an opaque pixel whose mean value lies within bound of a, if they are the same
+        wherever in that range it lies. Bytes only grow with the value, so the range's ends decide. */
+    bool certainBytes (double a, double bound, juce::PixelARGB& pixel) noexcept
+    {
+        const auto low = a - bound, high = a + bound;
+        const auto red = toByte (0.94 * low), green = toByte (low), blue = toByte (0.995 * low);
+        if (red != toByte (0.94 * high) || green != toByte (high) || blue != toByte (0.995 * high))
+            return false;
+
+        pixel = juce::PixelARGB (255, red, green, blue);
+        return true;
+    }
+#endif
+
     /** Light comes from above the image's top edge at three elevations; each column is scanned
         downwards, keeping for each elevation the height of the horizon the light has to clear. */
     class HorizonScan
@@ -671,8 +942,10 @@ namespace
         of the frame turned by -theta. */
     void shadeBlock (juce::Image::BitmapData& bitmap, juce::Image::BitmapData* mirrored, const HeightMap& map,
                      const ScreenGrid& grid, const FrameTurn& turn, const std::vector<double>& visibility,
-                     juce::Rectangle<int> block)
+                     juce::Rectangle<int> block, TimeKnobShading shading)
     {
+        const auto singleFirst = VAREVID_KNOB_SSE2 && shading == TimeKnobShading::fast;
+
         for (int row = block.getY(); row < block.getBottom(); ++row)
         {
             auto* line = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
@@ -688,8 +961,22 @@ namespace
                     continue;
 
                 const auto vis = visibility[(size_t) grid.coveredIndex[index]];
-                const auto sums =
-                    sumOfSampleValues (map, grid.samples, grid.firstSample[index], covered, turn, vis);
+                const auto first = grid.firstSample[index];
+#if VAREVID_KNOB_SSE2
+                SinglePrecisionPixel single;
+                juce::PixelARGB turnedPixel, mirroredPixel;
+                if (singleFirst && covered == 4 &&
+                    shadePixelSingle (map, grid.samples, first, turn, vis, single) &&
+                    certainBytes (single.turned, single.bound, turnedPixel) &&
+                    (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
+                {
+                    line[column].set (turnedPixel);
+                    if (mirroredLine != nullptr)
+                        mirroredLine[grid.size - 1 - column].set (mirroredPixel);
+                    continue;
+                }
+#endif
+                const auto sums = sumOfSampleValues (map, grid.samples, first, covered, turn, vis);
                 line[column].set (pixelOf (sums.turned, covered));
                 if (mirroredLine != nullptr)
                     mirroredLine[grid.size - 1 - column].set (pixelOf (sums.mirrored, covered));
@@ -716,7 +1003,7 @@ namespace
         std::array<std::vector<double>, size> visibility;
 
         void render (juce::Image* frames, int firstPair, int count, const HeightMap& map,
-                     const ScreenGrid& grid)
+                     const ScreenGrid& grid, TimeKnobShading shading)
         {
             std::array<FrameTurn, size> turns{};
             std::array<Rotation, size> rotations{};
@@ -752,7 +1039,8 @@ namespace
                         shadeBlock (*bitmaps[(size_t) i], mirroredBitmaps[(size_t) i].get(), map, grid,
                                     turns[(size_t) i], visibility[(size_t) i],
                                     juce::Rectangle<int> (left, top, block, block)
-                                        .getIntersection ({ grid.size, grid.size }));
+                                        .getIntersection ({ grid.size, grid.size }),
+                                    shading);
             }
         }
     };
@@ -763,7 +1051,7 @@ int timeKnobFrameSize (int requestedSize) noexcept
     return juce::jlimit (64, 384, requestedSize);
 }
 
-FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
+FrameBank renderTimeKnobBank (int requestedSize, int numThreads, TimeKnobShading shading)
 {
     const auto size = timeKnobFrameSize (requestedSize);
     const HeightMap map (numThreads);
@@ -783,7 +1071,7 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads)
                      const auto first = group * FrameGroup::size;
                      groups[(size_t) worker].render (bank.frames.data(), first,
                                                      std::min (FrameGroup::size, numFramePairs - first), map,
-                                                     grid);
+                                                     grid, shading);
                  });
 
     return bank;
