@@ -175,13 +175,55 @@ namespace
         {
             // Within the unit circle the cell coordinates stay between 14.75 and 752.25, where
             // the clamping to the map (0..766.9999) never bites.
-            constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
             const auto fx = u * cellsPerUnit + halfSpan;
             const auto fy = halfSpan - v * cellsPerUnit;
             jassert (fx >= 0.0 && fx <= 766.9999 && fy >= 0.0 && fy <= 766.9999);
             const auto column = (int) fx, row = (int) fy;
             return { indexOf (row, column), fx - column, fy - row };
         }
+
+#if VAREVID_KNOB_SSE2
+        /** cellAt for four points at once, u and v two to a register: the indices of their cells
+            (as cellAt gives them) and how far into them the points lie, in single precision. */
+        struct CellPositions
+        {
+            __m128i indices;
+            __m128 across, down;
+        };
+
+        static CellPositions cellsAt (const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
+        {
+            const auto perUnit = _mm_set1_pd (cellsPerUnit), half = _mm_set1_pd (halfSpan);
+            __m128i columns[2], rows[2];
+            __m128 across[2], down[2];
+            for (size_t i = 0; i < 2; ++i)
+            {
+                const auto fx = _mm_add_pd (_mm_mul_pd (u[i], perUnit), half);
+                const auto fy = _mm_sub_pd (half, _mm_mul_pd (v[i], perUnit));
+                columns[i] = _mm_cvttpd_epi32 (fx);
+                rows[i] = _mm_cvttpd_epi32 (fy);
+                across[i] = _mm_cvtpd_ps (_mm_sub_pd (fx, _mm_cvtepi32_pd (columns[i])));
+                down[i] = _mm_cvtpd_ps (_mm_sub_pd (fy, _mm_cvtepi32_pd (rows[i])));
+            }
+            const auto column = _mm_unpacklo_epi64 (columns[0], columns[1]);
+            const auto row = _mm_unpacklo_epi64 (rows[0], rows[1]);
+
+            // indexOf as two sums of 16-bit products: (tile row, tile column) by (tilesPerRow x
+            // tileCells, tileCells) and (row within, column within) by (tileStride, 1).
+            const auto pairs = [] (__m128i low, __m128i high)
+            { return _mm_or_si128 (low, _mm_slli_epi32 (high, 16)); };
+            const auto factors = [] (int low, int high) { return _mm_set1_epi32 (low | (high << 16)); };
+            const auto within = _mm_set1_epi32 (tileSide - 1);
+            const auto tile =
+                _mm_madd_epi16 (pairs (_mm_srli_epi32 (row, tileShift), _mm_srli_epi32 (column, tileShift)),
+                                factors (tilesPerRow * (int) tileCells, (int) tileCells));
+            const auto inTile =
+                _mm_madd_epi16 (pairs (_mm_and_si128 (row, within), _mm_and_si128 (column, within)),
+                                factors ((int) tileStride, 1));
+            return { _mm_add_epi32 (tile, inTile), _mm_movelh_ps (across[0], across[1]),
+                     _mm_movelh_ps (down[0], down[1]) };
+        }
+#endif
 
         /** The normals of a cell's four corners, from the index cellAt gives. */
         const MapNormal* corner (size_t index, int down, int across) const noexcept
@@ -190,6 +232,8 @@ namespace
         }
 
     private:
+        static constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
+
         // Cells are stored in 16 x 16 tiles: a rotated frame walks the map along any direction, and
         // tiles keep that walk within a few pages. Each tile also holds the first row and column of
         // its neighbours, so that the four cells around any point lie in one tile.
@@ -675,29 +719,33 @@ namespace
 
     NormalLanes mapNormals (const HeightMap& map, const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
     {
-        alignas (16) std::array<double, 4> us, vs;
-        _mm_store_pd (&us[0], u[0]);
-        _mm_store_pd (&us[2], u[1]);
-        _mm_store_pd (&vs[0], v[0]);
-        _mm_store_pd (&vs[2], v[1]);
+        const auto cells = HeightMap::cellsAt (u, v);
+        alignas (16) std::array<int32_t, 4> indices;
+        _mm_store_si128 (reinterpret_cast<__m128i*> (indices.data()), cells.indices);
 
-        __m128 blended[4];
-        for (size_t i = 0; i < 4; ++i)
+        // Each corner's normals of the four points, turned from one point per register into one
+        // component per register.
+        const auto corner = [&] (int down, int across)
         {
-            const auto cell = HeightMap::cellAt (us[i], vs[i]);
-            const auto load = [&] (int down, int across)
-            { return _mm_load_ps (&map.corner (cell.index, down, across)->nx); };
-            const auto across = _mm_set1_ps ((float) cell.across),
-                       before = _mm_set1_ps (1.0f - (float) cell.across);
-            const auto down = _mm_set1_ps ((float) cell.down), above = _mm_set1_ps (1.0f - (float) cell.down);
-            const auto top = _mm_add_ps (_mm_mul_ps (load (0, 0), before), _mm_mul_ps (load (0, 1), across));
-            const auto bottom =
-                _mm_add_ps (_mm_mul_ps (load (1, 0), before), _mm_mul_ps (load (1, 1), across));
-            blended[i] = _mm_add_ps (_mm_mul_ps (top, above), _mm_mul_ps (bottom, down));
-        }
+            __m128 n[4];
+            for (size_t i = 0; i < 4; ++i)
+                n[i] = _mm_load_ps (&map.corner ((size_t) indices[i], down, across)->nx);
+            _MM_TRANSPOSE4_PS (n[0], n[1], n[2], n[3]);
+            return NormalLanes{ n[0], n[1], n[2] };
+        };
 
-        _MM_TRANSPOSE4_PS (blended[0], blended[1], blended[2], blended[3]);
-        return { blended[0], blended[1], blended[2] };
+        const auto before = _mm_sub_ps (_mm_set1_ps (1.0f), cells.across);
+        const auto above = _mm_sub_ps (_mm_set1_ps (1.0f), cells.down);
+        const auto mix = [&] (__m128 a, __m128 b, __m128 c, __m128 d)
+        {
+            const auto top = _mm_add_ps (_mm_mul_ps (a, before), _mm_mul_ps (b, cells.across));
+            const auto bottom = _mm_add_ps (_mm_mul_ps (c, before), _mm_mul_ps (d, cells.across));
+            return _mm_add_ps (_mm_mul_ps (top, above), _mm_mul_ps (bottom, cells.down));
+        };
+
+        const auto c00 = corner (0, 0), c01 = corner (0, 1), c10 = corner (1, 0), c11 = corner (1, 1);
+        return { mix (c00.x, c01.x, c10.x, c11.x), mix (c00.y, c01.y, c10.y, c11.y),
+                 mix (c00.z, c01.z, c10.z, c11.z) };
     }
 
     /** The groove's share of four samples where it follows the lobes, in double precision (it is
@@ -802,16 +850,37 @@ namespace
         return true;
     }
 
-    /** The bytes of an opaque pixel whose mean value lies within bound of a, if they are the same
-        wherever in that range it lies. Bytes only grow with the value, so the range's ends decide. */
-    bool certainBytes (double a, double bound, juce::PixelARGB& pixel) noexcept
+    /** The bytes of two opaque pixels (a frame's and its mirror image's) whose mean values lie
+        within the bound of the single-precision values, if they are the same wherever in that range
+        the values lie. Bytes only grow with the value, so the range's ends decide; each byte is
+        worked out as toByte does it. */
+    bool certainBytes (const SinglePrecisionPixel& pixel, juce::PixelARGB& turned,
+                       juce::PixelARGB& mirrored) noexcept
     {
-        const auto low = a - bound, high = a + bound;
-        const auto red = toByte (0.94 * low), green = toByte (low), blue = toByte (0.995 * low);
-        if (red != toByte (0.94 * high) || green != toByte (high) || blue != toByte (0.995 * high))
+        const auto values = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, pixel.mirrored, pixel.turned));
+        const auto bound = _mm_set1_pd ((double) pixel.bound);
+        const auto low = _mm_sub_pd (values, bound), high = _mm_add_pd (values, bound);
+        const auto bytes = [] (__m128d v, double factor)
+        {
+            const auto scaled = _mm_mul_pd (_mm_set1_pd (factor), v);
+            const auto clamped = _mm_min_pd (_mm_max_pd (scaled, _mm_setzero_pd()), _mm_set1_pd (1.0));
+            return _mm_cvttpd_epi32 (
+                _mm_add_pd (_mm_mul_pd (clamped, _mm_set1_pd (255.0)), _mm_set1_pd (0.5)));
+        };
+
+        const auto red = bytes (low, 0.94), green = bytes (low, 1.0), blue = bytes (low, 0.995);
+        const auto same = _mm_and_si128 (_mm_and_si128 (_mm_cmpeq_epi32 (red, bytes (high, 0.94)),
+                                                        _mm_cmpeq_epi32 (green, bytes (high, 1.0))),
+                                         _mm_cmpeq_epi32 (blue, bytes (high, 0.995)));
+        if ((_mm_movemask_epi8 (same) & 0xff) != 0xff)
             return false;
 
-        pixel = juce::PixelARGB (255, red, green, blue);
+        alignas (16) std::array<int32_t, 4> r, g, b;
+        _mm_store_si128 (reinterpret_cast<__m128i*> (r.data()), red);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (g.data()), green);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (b.data()), blue);
+        turned = juce::PixelARGB (255, (uint8_t) r[0], (uint8_t) g[0], (uint8_t) b[0]);
+        mirrored = juce::PixelARGB (255, (uint8_t) r[1], (uint8_t) g[1], (uint8_t) b[1]);
         return true;
     }
 #endif
@@ -967,8 +1036,7 @@ namespace
                 juce::PixelARGB turnedPixel, mirroredPixel;
                 if (singleFirst && covered == 4 &&
                     shadePixelSingle (map, grid.samples, first, turn, vis, single) &&
-                    certainBytes (single.turned, single.bound, turnedPixel) &&
-                    (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
+                    certainBytes (single, turnedPixel, mirroredPixel))
                 {
                     line[column].set (turnedPixel);
                     if (mirroredLine != nullptr)
