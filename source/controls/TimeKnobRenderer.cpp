@@ -4,6 +4,7 @@
 #include "controls/ParallelFor.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -372,6 +373,7 @@ namespace
         std::vector<uint8_t> coverage;             // per pixel: samples inside the knob, 0..4
         std::vector<uint32_t> firstSample;         // per pixel: where its inside samples start
         std::vector<int32_t> coveredIndex;         // per pixel: its place among the covered pixels, or -1
+        std::vector<uint8_t> turningGroove;        // per pixel: the groove following the lobes may show
         int numCovered = 0;
         KnobSamples samples;
 
@@ -416,6 +418,11 @@ namespace
                 }
 
                 grid.coverage.push_back (inside);
+                auto turning = false;
+                for (auto k = (size_t) grid.firstSample.back(); k < grid.samples.size(); ++k)
+                    turning = turning ||
+                              (grid.samples.grooveTurns[k] != 0 && grid.samples.grooveBound[k] >= 1.0e-9);
+                grid.turningGroove.push_back (turning ? 1 : 0);
                 grid.coveredIndex.push_back (inside > 0 ? grid.numCovered++ : -1);
             }
         }
@@ -701,14 +708,13 @@ namespace
             return _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (_mm_mul_pd (scale, w[0])),
                                        _mm_cvttpd_epi32 (_mm_mul_pd (scale, w[1])));
         };
-        const auto across = truncated (u);
+
+        // (17000 -+ across) 1973 + 89173 + along, multiplied out: wrap-around arithmetic is a ring.
+        const auto across = multiplyLow32 (truncated (u), _mm_set1_epi32 (1973));
         const auto along =
             multiplyLow32 (_mm_sub_epi32 (_mm_set1_epi32 (19000), truncated (v)), _mm_set1_epi32 (9277));
-        const auto rest = _mm_add_epi32 (_mm_set1_epi32 (89173), along);
-        const auto factor = _mm_set1_epi32 (1973);
-        const auto turned = multiplyLow32 (_mm_sub_epi32 (_mm_set1_epi32 (17000), across), factor);
-        const auto mirrored = multiplyLow32 (_mm_add_epi32 (_mm_set1_epi32 (17000), across), factor);
-        return { grainOffsets (_mm_add_epi32 (turned, rest)), grainOffsets (_mm_add_epi32 (mirrored, rest)) };
+        const auto rest = _mm_add_epi32 (_mm_set1_epi32 ((int) (17000u * 1973u + 89173u)), along);
+        return { grainOffsets (_mm_sub_epi32 (rest, across)), grainOffsets (_mm_add_epi32 (rest, across)) };
     }
 
     /** The map normals at four points, blended in single precision, one point per lane. */
@@ -723,7 +729,7 @@ namespace
         alignas (16) std::array<int32_t, 4> indices;
         _mm_store_si128 (reinterpret_cast<__m128i*> (indices.data()), cells.indices);
 
-        // Each corner's normals of the four points, turned from one point per register into one
+        // A corner's normals of the four points, turned from one point per register into one
         // component per register.
         const auto corner = [&] (int down, int across)
         {
@@ -733,19 +739,18 @@ namespace
             _MM_TRANSPOSE4_PS (n[0], n[1], n[2], n[3]);
             return NormalLanes{ n[0], n[1], n[2] };
         };
+        const auto blend = [] (const NormalLanes& a, const NormalLanes& b, __m128 weightA, __m128 weightB)
+        {
+            const auto mix = [&] (__m128 p, __m128 q)
+            { return _mm_add_ps (_mm_mul_ps (p, weightA), _mm_mul_ps (q, weightB)); };
+            return NormalLanes{ mix (a.x, b.x), mix (a.y, b.y), mix (a.z, b.z) };
+        };
 
         const auto before = _mm_sub_ps (_mm_set1_ps (1.0f), cells.across);
         const auto above = _mm_sub_ps (_mm_set1_ps (1.0f), cells.down);
-        const auto mix = [&] (__m128 a, __m128 b, __m128 c, __m128 d)
-        {
-            const auto top = _mm_add_ps (_mm_mul_ps (a, before), _mm_mul_ps (b, cells.across));
-            const auto bottom = _mm_add_ps (_mm_mul_ps (c, before), _mm_mul_ps (d, cells.across));
-            return _mm_add_ps (_mm_mul_ps (top, above), _mm_mul_ps (bottom, cells.down));
-        };
-
-        const auto c00 = corner (0, 0), c01 = corner (0, 1), c10 = corner (1, 0), c11 = corner (1, 1);
-        return { mix (c00.x, c01.x, c10.x, c11.x), mix (c00.y, c01.y, c10.y, c11.y),
-                 mix (c00.z, c01.z, c10.z, c11.z) };
+        const auto top = blend (corner (0, 0), corner (0, 1), before, cells.across);
+        const auto bottom = blend (corner (1, 0), corner (1, 1), before, cells.across);
+        return blend (top, bottom, above, cells.down);
     }
 
     /** The groove's share of four samples where it follows the lobes, in double precision (it is
@@ -767,7 +772,8 @@ namespace
     /** Shades a fully covered pixel in single precision, or returns false where only double precision
         will do: on the pointer line (rare, and with its own blend) and where a normal came out short. */
     bool shadePixelSingle (const HeightMap& map, const KnobSamples& samples, size_t first,
-                           const FrameTurn& turn, double vis, SinglePrecisionPixel& result) noexcept
+                           const FrameTurn& turn, double vis, bool turningGroove,
+                           SinglePrecisionPixel& result) noexcept
     {
         // u and v exactly as the double-precision shading forms them: the grain truncates them.
         const auto cosA = _mm_set1_pd (turn.rot.cosA), sinA = _mm_set1_pd (turn.rot.sinA);
@@ -831,7 +837,7 @@ namespace
         const auto extra =
             _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (&samples.fixedShade[first]),
                                     _mm_mul_ps (_mm_loadu_ps (&samples.rimShade[first]), visibility)),
-                        turningGrooves (samples, first, turn));
+                        turningGroove ? turningGrooves (samples, first, turn) : _mm_setzero_ps());
         const auto [grainTurned, grainMirrored] = grainOf (u, v);
         const auto turned =
             clamp01 (_mm_add_ps (_mm_add_ps (shade (_mm_add_ps (fillYZ, fillX)), extra), grainTurned));
@@ -850,37 +856,28 @@ namespace
         return true;
     }
 
-    /** The bytes of two opaque pixels (a frame's and its mirror image's) whose mean values lie
-        within the bound of the single-precision values, if they are the same wherever in that range
-        the values lie. Bytes only grow with the value, so the range's ends decide; each byte is
-        worked out as toByte does it. */
-    bool certainBytes (const SinglePrecisionPixel& pixel, juce::PixelARGB& turned,
-                       juce::PixelARGB& mirrored) noexcept
-    {
-        const auto values = _mm_cvtps_pd (_mm_set_ps (0.0f, 0.0f, pixel.mirrored, pixel.turned));
-        const auto bound = _mm_set1_pd ((double) pixel.bound);
-        const auto low = _mm_sub_pd (values, bound), high = _mm_add_pd (values, bound);
-        const auto bytes = [] (__m128d v, double factor)
-        {
-            const auto scaled = _mm_mul_pd (_mm_set1_pd (factor), v);
-            const auto clamped = _mm_min_pd (_mm_max_pd (scaled, _mm_setzero_pd()), _mm_set1_pd (1.0));
-            return _mm_cvttpd_epi32 (
-                _mm_add_pd (_mm_mul_pd (clamped, _mm_set1_pd (255.0)), _mm_set1_pd (0.5)));
-        };
+    /** The bytes of an opaque pixel in memory order (blue, green, red, alpha) whose mean value lies
+        within bound of value, if they are the same wherever in that range it lies.
 
-        const auto red = bytes (low, 0.94), green = bytes (low, 1.0), blue = bytes (low, 0.995);
-        const auto same = _mm_and_si128 (_mm_and_si128 (_mm_cmpeq_epi32 (red, bytes (high, 0.94)),
-                                                        _mm_cmpeq_epi32 (green, bytes (high, 1.0))),
-                                         _mm_cmpeq_epi32 (blue, bytes (high, 0.995)));
-        if ((_mm_movemask_epi8 (same) & 0xff) != 0xff)
+        A byte is the whole part of t = 255 c a + 0.5, c being the channel's share of the value a.
+        Below 256 the single-precision t here is within 3.1e-5 of the double-precision one for the
+        same a (the rounded factor and two roundings), so where it lies farther than 255 bound +
+        1e-4 from every integer its whole part is the byte toByte gives. */
+    bool certainBytes (float value, float bound, uint32_t& pixel) noexcept
+    {
+        const auto t = _mm_add_ps (
+            _mm_mul_ps (_mm_set1_ps (value), _mm_setr_ps (0.995f * 255.0f, 255.0f, 0.94f * 255.0f, 0.0f)),
+            _mm_setr_ps (0.5f, 0.5f, 0.5f, 255.5f));
+        const auto whole = _mm_cvttps_epi32 (t);
+        const auto fraction = _mm_sub_ps (t, _mm_cvtepi32_ps (whole));
+        const auto margin = _mm_set1_ps (255.0f * bound + 1.0e-4f);
+        const auto clear = _mm_and_ps (_mm_cmpgt_ps (fraction, margin),
+                                       _mm_cmplt_ps (fraction, _mm_sub_ps (_mm_set1_ps (1.0f), margin)));
+        if (_mm_movemask_ps (clear) != 0xf)
             return false;
 
-        alignas (16) std::array<int32_t, 4> r, g, b;
-        _mm_store_si128 (reinterpret_cast<__m128i*> (r.data()), red);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (g.data()), green);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (b.data()), blue);
-        turned = juce::PixelARGB (255, (uint8_t) r[0], (uint8_t) g[0], (uint8_t) b[0]);
-        mirrored = juce::PixelARGB (255, (uint8_t) r[1], (uint8_t) g[1], (uint8_t) b[1]);
+        const auto words = _mm_packs_epi32 (whole, whole);
+        pixel = (uint32_t) _mm_cvtsi128_si32 (_mm_packus_epi16 (words, words));
         return true;
     }
 #endif
@@ -1033,14 +1030,17 @@ namespace
                 const auto first = grid.firstSample[index];
 #if VAREVID_KNOB_SSE2
                 SinglePrecisionPixel single;
-                juce::PixelARGB turnedPixel, mirroredPixel;
+                uint32_t turnedPixel, mirroredPixel;
                 if (singleFirst && covered == 4 &&
-                    shadePixelSingle (map, grid.samples, first, turn, vis, single) &&
-                    certainBytes (single, turnedPixel, mirroredPixel))
+                    shadePixelSingle (map, grid.samples, first, turn, vis, grid.turningGroove[index] != 0,
+                                      single) &&
+                    certainBytes (single.turned, single.bound, turnedPixel) &&
+                    (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
                 {
-                    line[column].set (turnedPixel);
+                    std::memcpy (static_cast<void*> (line + column), &turnedPixel, sizeof (turnedPixel));
                     if (mirroredLine != nullptr)
-                        mirroredLine[grid.size - 1 - column].set (mirroredPixel);
+                        std::memcpy (static_cast<void*> (mirroredLine + (grid.size - 1 - column)),
+                                     &mirroredPixel, sizeof (mirroredPixel));
                     continue;
                 }
 #endif
