@@ -297,6 +297,28 @@ namespace
         return 0.019 * gaussian (rs - 0.637, 0.015);
     }
 
+    /** Within this radius the knob is a plain dome (0.378 + 0.014 (r / 0.582)^2) as far as any map
+        cell around a sample and the slopes of those cells reach: there the map's blended normal is,
+        to 3e-7, the dome's own, which does not turn with the knob, so neither does the lighting. */
+    constexpr double innerDomeReach = 0.57;
+
+    /** The lighting of the plain dome at a screen point, which frames share: the fill term's factor
+        (for the point and its mirror image) and the key light's (see sumOfSampleValues). */
+    struct DomeLighting
+    {
+        double fill, fillMirrored, key, highlight;
+    };
+
+    DomeLighting domeLightingAt (double x, double y) noexcept
+    {
+        constexpr double slope = 2.0 * 0.014 / (0.6 * 0.97 * 0.6 * 0.97);
+        const auto n = normalised ({ -slope * x, -slope * y, 1.0 });
+        const auto highlight = clamp01 (dot (n, halfVector));
+        return { 0.035 * clamp01 (dot (n, fillLight)) + 0.066,
+                 0.035 * clamp01 (dot ({ -n.x, n.y, n.z }, fillLight)) + 0.066,
+                 0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (highlight), highlight };
+    }
+
     /** The samples inside the knob, pixel after pixel, one array per quantity so that the frame
         loops run over them in step. */
     struct KnobSamples
@@ -310,6 +332,8 @@ namespace
         std::vector<uint8_t> grooveTurns;     // the groove follows the lobes here: worked out per frame
         std::vector<float> fixedShade;        // sheen less the fixed groove, for the single-precision path
         std::vector<float> rimShade;          // the lit rim's share per unit of visibility, likewise
+        std::vector<float> domeFill, domeFillMirrored, domeKey; // DomeLighting, within innerDomeReach
+        std::vector<float> domeHighlight;
 
         size_t size() const noexcept { return x.size(); }
 
@@ -359,6 +383,11 @@ namespace
             lobeSin.push_back (s);
             grooveTurns.push_back (turns ? 1 : 0);
             fixedShade.push_back ((float) (sheen - grooveHere));
+            const auto dome = sr <= innerDomeReach ? domeLightingAt (sx, sy) : DomeLighting{};
+            domeFill.push_back ((float) dome.fill);
+            domeFillMirrored.push_back ((float) dome.fillMirrored);
+            domeKey.push_back ((float) dome.key);
+            domeHighlight.push_back ((float) dome.highlight);
             rimShade.push_back ((float) (rim * 0.16));
         }
     };
@@ -374,6 +403,7 @@ namespace
         std::vector<uint32_t> firstSample;         // per pixel: where its inside samples start
         std::vector<int32_t> coveredIndex;         // per pixel: its place among the covered pixels, or -1
         std::vector<uint8_t> turningGroove;        // per pixel: the groove following the lobes may show
+        std::vector<uint8_t> onInnerDome;          // per pixel: all its samples within innerDomeReach
         int numCovered = 0;
         KnobSamples samples;
 
@@ -423,6 +453,10 @@ namespace
                     turning = turning ||
                               (grid.samples.grooveTurns[k] != 0 && grid.samples.grooveBound[k] >= 1.0e-9);
                 grid.turningGroove.push_back (turning ? 1 : 0);
+                auto inner = inside == 4;
+                for (auto k = (size_t) grid.firstSample.back(); k < grid.samples.size(); ++k)
+                    inner = inner && grid.samples.r[k] <= innerDomeReach;
+                grid.onInnerDome.push_back (inner ? 1 : 0);
                 grid.coveredIndex.push_back (inside > 0 ? grid.numCovered++ : -1);
             }
         }
@@ -665,6 +699,14 @@ namespace
         return _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (1.0f));
     }
 
+    /** The highlight's cosine clamped to 1/8..1. Its powers (up to the 40th) then stay clear of the
+        denormal range, where every multiplication would stall; below 1/8 the 40th power is under
+        1e-36, which changes no value by more than the bounds allow for. */
+    __m128 highlightOf (__m128 cosine) noexcept
+    {
+        return _mm_min_ps (_mm_max_ps (cosine, _mm_set1_ps (0.125f)), _mm_set1_ps (1.0f));
+    }
+
     float sumOfLanes (__m128 v) noexcept
     {
         const auto pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
@@ -816,7 +858,7 @@ namespace
                                            _mm_mul_ps (ny, _mm_set1_ps ((float) light.y))),
                                _mm_mul_ps (nz, _mm_set1_ps ((float) light.z)));
         };
-        const auto highlight = clamp01 (along (halfVector));
+        const auto highlight = highlightOf (along (halfVector));
         const auto key = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.091f), clamp01 (along (keyLight))),
                                      _mm_mul_ps (_mm_set1_ps (0.09f), pow40 (highlight)));
         const auto visibility = _mm_set1_ps ((float) vis), dim = _mm_set1_ps ((float) (0.42 * vis + 0.58));
@@ -854,6 +896,42 @@ namespace
         result.mirrored = sumOfLanes (mirrored) * 0.25f;
         result.bound = 2.0f * (3.4e-6f + 0.09f * 40.0f * dotError * sumOfLanes (h39) * 0.25f);
         return true;
+    }
+
+    /** shadePixelSingle for a pixel on the plain dome, whose lighting the samples hold. Against the
+        double-precision shading the dome's normal is within 3e-7 per component, its dot products
+        within dotErrorOnDome; the rest is as in shadePixelSingle but for the lighting's own rounding,
+        now only that of its three stored factors. */
+    void shadeDomePixelSingle (const KnobSamples& samples, size_t first, const FrameTurn& turn, double vis,
+                               SinglePrecisionPixel& result) noexcept
+    {
+        constexpr float dotErrorOnDome = 1.0e-6f;
+        const auto cosA = _mm_set1_pd (turn.rot.cosA), sinA = _mm_set1_pd (turn.rot.sinA);
+        __m128d u[2], v[2];
+        for (size_t half = 0; half < 2; ++half)
+        {
+            const auto x = _mm_loadu_pd (&samples.x[first + 2 * half]);
+            const auto y = _mm_loadu_pd (&samples.y[first + 2 * half]);
+            u[half] = _mm_sub_pd (_mm_mul_pd (x, cosA), _mm_mul_pd (y, sinA));
+            v[half] = _mm_add_pd (_mm_mul_pd (x, sinA), _mm_mul_pd (y, cosA));
+        }
+
+        const auto visibility = _mm_set1_ps ((float) vis), dim = _mm_set1_ps ((float) (0.42 * vis + 0.58));
+        const auto common = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (&samples.domeKey[first]), visibility),
+                                        _mm_loadu_ps (&samples.fixedShade[first]));
+        const auto [grainTurned, grainMirrored] = grainOf (u, v);
+        const auto value = [&] (const float* fill, __m128 grain)
+        { return clamp01 (_mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (fill), dim), common), grain)); };
+
+        const auto h = highlightOf (
+            _mm_add_ps (_mm_loadu_ps (&samples.domeHighlight[first]), _mm_set1_ps (dotErrorOnDome)));
+        const auto h2 = _mm_mul_ps (h, h), h4 = _mm_mul_ps (h2, h2), h8 = _mm_mul_ps (h4, h4);
+        const auto h32 = _mm_mul_ps (_mm_mul_ps (h8, h8), _mm_mul_ps (h8, h8));
+        const auto h39 = _mm_mul_ps (_mm_mul_ps (h32, h4), _mm_mul_ps (h2, h));
+
+        result.turned = sumOfLanes (value (&samples.domeFill[first], grainTurned)) * 0.25f;
+        result.mirrored = sumOfLanes (value (&samples.domeFillMirrored[first], grainMirrored)) * 0.25f;
+        result.bound = 2.0f * (1.0e-6f + 0.09f * 40.0f * dotErrorOnDome * sumOfLanes (h39) * 0.25f);
     }
 
     /** The bytes of an opaque pixel in memory order (blue, green, red, alpha) whose mean value lies
@@ -1031,10 +1109,13 @@ namespace
 #if VAREVID_KNOB_SSE2
                 SinglePrecisionPixel single;
                 uint32_t turnedPixel, mirroredPixel;
-                if (singleFirst && covered == 4 &&
-                    shadePixelSingle (map, grid.samples, first, turn, vis, grid.turningGroove[index] != 0,
-                                      single) &&
-                    certainBytes (single.turned, single.bound, turnedPixel) &&
+                const auto shadedSingle =
+                    singleFirst && covered == 4 &&
+                    (grid.onInnerDome[index] != 0
+                         ? (shadeDomePixelSingle (grid.samples, first, turn, vis, single), true)
+                         : shadePixelSingle (map, grid.samples, first, turn, vis,
+                                             grid.turningGroove[index] != 0, single));
+                if (shadedSingle && certainBytes (single.turned, single.bound, turnedPixel) &&
                     (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
                 {
                     std::memcpy (static_cast<void*> (line + column), &turnedPixel, sizeof (turnedPixel));
