@@ -342,7 +342,33 @@ namespace
             x.push_back (sx);
             y.push_back (sy);
             r.push_back (sr);
+        }
 
+        /** Works out everything else about the samples added, spread over threads: each sample
+            costs a few transcendental functions. */
+        void describe (int numThreads)
+        {
+            const auto count = size();
+            for (auto* v : { &groove, &innerSheen, &rimLight, &grooveBound, &lobeCos, &lobeSin })
+                v->resize (count);
+            for (auto* v : { &fixedShade, &rimShade, &domeFill, &domeFillMirrored, &domeKey, &domeHighlight })
+                v->resize (count);
+            grooveTurns.resize (count);
+
+            constexpr int perTask = 4096;
+            parallelFor ((int) ((count + perTask - 1) / perTask), numThreads,
+                         [&] (int task, int)
+                         {
+                             const auto end = std::min (count, (size_t) (task + 1) * perTask);
+                             for (auto k = (size_t) task * perTask; k < end; ++k)
+                                 describe (k);
+                         });
+        }
+
+    private:
+        void describe (size_t k) noexcept
+        {
+            const auto sx = x[k], sy = y[k], sr = r[k];
             double grooveHere = 0.0, sheen = 0.0, rim = 0.0, bound = 0.0, c = 0.0, s = 0.0;
             auto turns = false;
 
@@ -375,20 +401,21 @@ namespace
             if (sr > 0.975)
                 rim = square (square (clamp01 (sy / std::max (sr, 0.001)))) * gaussian (sr - 0.99, 0.0065);
 
-            groove.push_back (grooveHere);
-            innerSheen.push_back (sheen);
-            rimLight.push_back (rim);
-            grooveBound.push_back (bound);
-            lobeCos.push_back (c);
-            lobeSin.push_back (s);
-            grooveTurns.push_back (turns ? 1 : 0);
-            fixedShade.push_back ((float) (sheen - grooveHere));
+            groove[k] = grooveHere;
+            innerSheen[k] = sheen;
+            rimLight[k] = rim;
+            grooveBound[k] = bound;
+            lobeCos[k] = c;
+            lobeSin[k] = s;
+            grooveTurns[k] = turns ? 1 : 0;
+            fixedShade[k] = (float) (sheen - grooveHere);
+            rimShade[k] = (float) (rim * 0.16);
+
             const auto dome = sr <= innerDomeReach ? domeLightingAt (sx, sy) : DomeLighting{};
-            domeFill.push_back ((float) dome.fill);
-            domeFillMirrored.push_back ((float) dome.fillMirrored);
-            domeKey.push_back ((float) dome.key);
-            domeHighlight.push_back ((float) dome.highlight);
-            rimShade.push_back ((float) (rim * 0.16));
+            domeFill[k] = (float) dome.fill;
+            domeFillMirrored[k] = (float) dome.fillMirrored;
+            domeKey[k] = (float) dome.key;
+            domeHighlight[k] = (float) dome.highlight;
         }
     };
 
@@ -413,7 +440,7 @@ namespace
         }
     };
 
-    ScreenGrid makeScreenGrid (int size)
+    ScreenGrid makeScreenGrid (int size, int numThreads)
     {
         ScreenGrid grid;
         grid.size = size;
@@ -448,17 +475,23 @@ namespace
                 }
 
                 grid.coverage.push_back (inside);
-                auto turning = false;
-                for (auto k = (size_t) grid.firstSample.back(); k < grid.samples.size(); ++k)
-                    turning = turning ||
-                              (grid.samples.grooveTurns[k] != 0 && grid.samples.grooveBound[k] >= 1.0e-9);
-                grid.turningGroove.push_back (turning ? 1 : 0);
-                auto inner = inside == 4;
-                for (auto k = (size_t) grid.firstSample.back(); k < grid.samples.size(); ++k)
-                    inner = inner && grid.samples.r[k] <= innerDomeReach;
-                grid.onInnerDome.push_back (inner ? 1 : 0);
                 grid.coveredIndex.push_back (inside > 0 ? grid.numCovered++ : -1);
             }
+        }
+
+        grid.samples.describe (numThreads);
+        const auto& samples = grid.samples;
+        for (size_t index = 0; index < grid.coverage.size(); ++index)
+        {
+            const auto first = (size_t) grid.firstSample[index], end = first + grid.coverage[index];
+            auto turning = false, inner = grid.coverage[index] == 4;
+            for (auto k = first; k < end; ++k)
+            {
+                turning = turning || (samples.grooveTurns[k] != 0 && samples.grooveBound[k] >= 1.0e-9);
+                inner = inner && samples.r[k] <= innerDomeReach;
+            }
+            grid.turningGroove.push_back (turning ? 1 : 0);
+            grid.onInnerDome.push_back (inner ? 1 : 0);
         }
 
         // Above its first pixel with a height or a covered sample a column has height 0 all the way,
@@ -1204,7 +1237,7 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads, TimeKnobShading
 {
     const auto size = timeKnobFrameSize (requestedSize);
     const HeightMap map (numThreads);
-    const auto grid = makeScreenGrid (size);
+    const auto grid = makeScreenGrid (size, numThreads);
 
     // Each frame's image is made (and cleared) by the thread that renders it.
     FrameBank bank;
