@@ -423,14 +423,15 @@ namespace
     struct ScreenGrid
     {
         int size = 0;
-        std::vector<int> firstScanRow, endScanRow; // per column: the rows the shadow scan must visit
-        std::vector<double> centres;               // x of column i, and -y of row i
-        std::vector<uint8_t> centreInside;         // per pixel
-        std::vector<uint8_t> coverage;             // per pixel: samples inside the knob, 0..4
-        std::vector<uint32_t> firstSample;         // per pixel: where its inside samples start
-        std::vector<int32_t> coveredIndex;         // per pixel: its place among the covered pixels, or -1
-        std::vector<uint8_t> turningGroove;        // per pixel: the groove following the lobes may show
-        std::vector<uint8_t> onInnerDome;          // per pixel: all its samples within innerDomeReach
+        std::vector<int> firstScanRow, endScanRow;    // per column: the rows the shadow scan must visit
+        std::vector<std::pair<int, int>> scanColumns; // per row: the columns whose scan visits it
+        std::vector<double> centres;                  // x of column i, and -y of row i
+        std::vector<uint8_t> centreInside;            // per pixel
+        std::vector<uint8_t> coverage;                // per pixel: samples inside the knob, 0..4
+        std::vector<uint32_t> firstSample;            // per pixel: where its inside samples start
+        std::vector<int32_t> coveredIndex;            // per pixel: its place among the covered pixels, or -1
+        std::vector<uint8_t> turningGroove;           // per pixel: the groove following the lobes may show
+        std::vector<uint8_t> onInnerDome;             // per pixel: all its samples within innerDomeReach
         int numCovered = 0;
         KnobSamples samples;
 
@@ -510,6 +511,22 @@ namespace
             }
             grid.firstScanRow.push_back (std::min (first, end));
             grid.endScanRow.push_back (end);
+        }
+
+        // The knob is round, so the columns a row's scan visits lie side by side.
+        for (int row = 0; row < size; ++row)
+        {
+            int begin = size, end = 0;
+            for (int column = 0; column < size; ++column)
+            {
+                if (row >= grid.firstScanRow[(size_t) column] && row < grid.endScanRow[(size_t) column])
+                {
+                    jassert (end == 0 || end == column);
+                    begin = std::min (begin, column);
+                    end = column + 1;
+                }
+            }
+            grid.scanColumns.emplace_back (std::min (begin, end), end);
         }
 
         return grid;
@@ -1069,12 +1086,10 @@ namespace
                     auto& scan = scans[(size_t) i];
                     auto& vis = visibility[i];
 
-                    for (int column = 0; column < grid.size; ++column)
+                    for (int column = grid.scanColumns[(size_t) row].first,
+                             end = grid.scanColumns[(size_t) row].second;
+                         column < end; ++column)
                     {
-                        if (row < grid.firstScanRow[(size_t) column] ||
-                            row >= grid.endScanRow[(size_t) column])
-                            continue;
-
                         const auto index = grid.pixelIndex (row, column);
                         const auto x = grid.centres[(size_t) column];
                         const auto h = grid.centreInside[index] != 0
