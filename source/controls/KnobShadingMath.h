@@ -273,11 +273,13 @@ public:
         const auto* c = expansions[(size_t) interval].data();
         const auto d = x - intervalCentre (interval);
 
-        auto sum = c[numCoefficients - 1];
-        for (int n = numCoefficients - 2; n >= 0; --n)
-            sum = sum * d + c[n];
-
-        return sum;
+        // Estrin's scheme: the same polynomial as Horner's rule, in a chain of three multiplications
+        // and additions instead of seven, which the soft shadows' scans wait on.
+        static_assert (numCoefficients == 8);
+        const auto d2 = d * d;
+        const auto low = (c[0] + c[1] * d) + d2 * (c[2] + c[3] * d);
+        const auto high = (c[4] + c[5] * d) + d2 * (c[6] + c[7] * d);
+        return low + (d2 * d2) * high;
     }
 
     static double intervalCentre (int interval) noexcept
