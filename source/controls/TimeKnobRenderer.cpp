@@ -211,6 +211,7 @@ namespace
 
             // indexOf as two sums of 16-bit products: (tile row, tile column) by (tilesPerRow x
             // tileCells, tileCells) and (row within, column within) by (tileStride, 1).
+            static_assert (tilesPerRow * tileCells < 32768, "the factors must fit signed 16 bits");
             const auto pairs = [] (__m128i low, __m128i high)
             { return _mm_or_si128 (low, _mm_slli_epi32 (high, 16)); };
             const auto factors = [] (int low, int high) { return _mm_set1_epi32 (low | (high << 16)); };
