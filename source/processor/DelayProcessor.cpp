@@ -816,25 +816,24 @@ void readLineRun (const float* const* line, int length, float tapLength, int pos
 struct LockedLines
 {
     float* const* delay;
-    const float* const* loop;
+    float* const* loop;
     int length;
     float delayLength, loopLength;
-    float sourceGain, feedback, pingPong, loopCrossing;
+    float sourceGain, feedback, pingPong, loopCrossing, lockAmount, saturation;
 };
 
-// Where a locked run leaves what the lock section needs of each sample, per channel.
+// Where a locked run leaves the taps the lock section needs of each sample, per channel.
 struct LockedRunOutput
 {
-    float* feed[2];
-    float* crossedLoopTap[2];
     float* loopTap[2];
     float* liveTap[2];
 };
 
-// A run of samples from `position` on that does not wrap the write index: the free-running line
-// is written as the sample loop writes it, and the loop line's taps and its share of the writes
-// are gathered for the lock section, which writes the loop line after the chunk. Plain loops over
-// the run, with the arithmetic of a sample at a time.
+// A run of samples from `position` on that does not wrap the write index: both lines are written
+// as the sample loop writes them, and their taps gathered for the lock section. The loop line's
+// writes are those a steady chunk would otherwise leave until after its reads; no read of the
+// chunk reaches them, the loop being longer than the chunk. Plain loops over the run, with the
+// arithmetic of a sample at a time.
 template <int numChannels>
 void runLockedLines (const LockedLines& lines, const float* const* input, const LockedRunOutput& out,
                      int position, int count) noexcept
@@ -880,8 +879,8 @@ void runLockedLines (const LockedLines& lines, const float* const* input, const 
     {
         const auto k = (size_t) c;
         std::copy_n (written[k].data(), count, lines.delay[c] + position);
-        std::copy_n (feeds[k].data(), count, out.feed[c]);
-        std::copy_n (crossed[k].data(), count, out.crossedLoopTap[c]);
+        dsp::lock::loopWriteRun (feeds[k].data(), crossed[k].data(), lines.loop[c] + position, count,
+                                 lines.feedback, lines.lockAmount, lines.saturation);
     }
 }
 } // namespace
@@ -1112,15 +1111,13 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         {
             const auto count = std::min (chunk - done, length - position);
             const float* const input[2]{ in[0] + chunkStart + done, in[stereo ? 1 : 0] + chunkStart + done };
-            const LockedLines lines{ delayLine,  loopLine, length,   delayLength, loopTarget,
-                                     sourceGain, feedback, pingPong, loopCrossing };
+            const LockedLines lines{ delayLine,          loopLine, length,   delayLength,  loopTarget,
+                                     sourceGain,         feedback, pingPong, loopCrossing, lock,
+                                     lockStep.saturation };
             const auto at = (size_t) done;
-            const LockedRunOutput out{
-                { lockChunk.feed[0].data() + at, lockChunk.feed[1].data() + at },
-                { lockChunk.crossedTap[0].data() + at, lockChunk.crossedTap[1].data() + at },
-                { lockChunk.lockOut[0].data() + at, lockChunk.lockOut[1].data() + at },
-                { lockChunk.liveTap[0].data() + at, lockChunk.liveTap[1].data() + at }
-            };
+            const LockedRunOutput out{ { lockChunk.lockOut[0].data() + at, lockChunk.lockOut[1].data() + at },
+                                       { lockChunk.liveTap[0].data() + at,
+                                         lockChunk.liveTap[1].data() + at } };
             runLockedLines<numChannels> (lines, input, out, position, count);
             done += count;
             position += count;
@@ -1226,7 +1223,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 wetRun[(size_t) c][(size_t) j] = wet[(size_t) c];
         }
 
-        if (loopWritesLater)
+        // Locked runs have written the loop line already.
+        if (loopWritesLater && !lockedRuns)
             writeLoopChunk<numChannels> (lockChunk, chunkPosition, chunk, feedback, lock,
                                          lockStep.saturation);
 
