@@ -1131,7 +1131,9 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
             // The loop length holds for the chunk; a locked loop's growth limit still moves on.
             std::fill_n (lockChunk.loopLength.data(), chunk, loopTarget);
 
-            if (lockOn)
+            // At its ceiling the limit stays where it is, and stepping it would be a chain of
+            // dependent operations as long as the chunk for nothing.
+            if (lockOn && growLimit < (float) (length - 2))
                 for (int j = 0; j < chunk; ++j)
                     dsp::lock::limitGrowth (loopTarget, growLimit, length);
         }
