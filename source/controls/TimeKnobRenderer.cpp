@@ -86,6 +86,9 @@ namespace
         static constexpr int cells = 768;
         static constexpr double extent = 1.04;
 
+        /** Radius beyond which no cell is read (see the constructor). */
+        static constexpr double unreadBeyond = 1.01;
+
         explicit HeightMap (int numThreads)
             : normals (storedCells)
             , heights (storedCells)
@@ -104,6 +107,12 @@ namespace
                     for (int column = 0; column < cells / 2; ++column)
                     {
                         const auto x = (2.0 * column - last) / last * extent;
+
+                        // Only points within the knob are ever looked up, and the four cells around
+                        // one lie within 0.004 of it: the map's corners beyond are never read.
+                        if (x * x + y * y > square (unreadBeyond))
+                            continue;
+
                         const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
                         const auto dy = (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
                         const auto n = normalised ({ -dx, -dy, 1.0 });
