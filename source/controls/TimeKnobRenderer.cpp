@@ -490,6 +490,10 @@ namespace
             }
         }
 
+        // Three more samples, never counted in a pixel, so that four samples can be read from the
+        // first of any pixel.
+        for (int n = 0; n < 3; ++n)
+            grid.samples.add (0.0, 0.0, 0.0);
         grid.samples.describe (numThreads);
         const auto& samples = grid.samples;
         for (size_t index = 0; index < grid.coverage.size(); ++index)
@@ -871,9 +875,12 @@ namespace
         return _mm_load_ps (grooves.data());
     }
 
-    /** Shades a fully covered pixel in single precision, or returns false where only double precision
-        will do: on the pointer line (rare, and with its own blend) and where a normal came out short. */
-    bool shadePixelSingle (const HeightMap& map, const KnobSamples& samples, size_t first,
+    /** Shades a pixel covered by count samples (1..4) in single precision, or returns false where
+        only double precision will do: on the pointer line (rare, and with its own blend) and where a
+        normal came out short. A pixel with fewer samples is worked out four samples wide all the
+        same, reading on into the samples that follow (there are always three more), and only its
+        own count.  */
+    bool shadePixelSingle (const HeightMap& map, const KnobSamples& samples, size_t first, int count,
                            const FrameTurn& turn, double vis, bool turningGroove,
                            SinglePrecisionPixel& result) noexcept
     {
@@ -952,9 +959,12 @@ namespace
         const auto h32 = _mm_mul_ps (_mm_mul_ps (h8, h8), _mm_mul_ps (h8, h8));
         const auto h39 = _mm_mul_ps (_mm_mul_ps (h32, h4), _mm_mul_ps (h2, h));
 
-        result.turned = sumOfLanes (turned) * 0.25f;
-        result.mirrored = sumOfLanes (mirrored) * 0.25f;
-        result.bound = 2.0f * (3.4e-6f + 0.09f * 40.0f * dotError * sumOfLanes (h39) * 0.25f);
+        const auto counted = _mm_cmplt_ps (_mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps ((float) count));
+        const auto mean = [counted, perSample = 1.0f / (float) count] (__m128 lanes)
+        { return sumOfLanes (_mm_and_ps (lanes, counted)) * perSample; };
+        result.turned = mean (turned);
+        result.mirrored = mean (mirrored);
+        result.bound = 2.0f * (3.4e-6f + 0.09f * 40.0f * dotError * mean (h39));
         return true;
     }
 
@@ -992,6 +1002,16 @@ namespace
         result.turned = sumOfLanes (value (&samples.domeFill[first], grainTurned)) * 0.25f;
         result.mirrored = sumOfLanes (value (&samples.domeFillMirrored[first], grainMirrored)) * 0.25f;
         result.bound = 2.0f * (1.0e-6f + 0.09f * 40.0f * dotErrorOnDome * sumOfLanes (h39) * 0.25f);
+    }
+
+    /** The pixel pixelOf makes for a mean value whose opaque bytes (in memory order) are given, when
+        only some of its samples cover the knob. */
+    juce::PixelARGB partlyCovered (uint32_t opaque, int covered) noexcept
+    {
+        juce::PixelARGB pixel (toByte (covered / 4.0), (uint8_t) (opaque >> 16), (uint8_t) (opaque >> 8),
+                               (uint8_t) opaque);
+        pixel.premultiply();
+        return pixel;
     }
 
     /** The bytes of an opaque pixel in memory order (blue, green, red, alpha) whose mean value lies
@@ -1166,20 +1186,26 @@ namespace
                 const auto first = grid.firstSample[index];
 #if VAREVID_KNOB_SSE2
                 SinglePrecisionPixel single;
-                uint32_t turnedPixel, mirroredPixel;
+                uint32_t turnedPixel = 0, mirroredPixel = 0;
                 const auto shadedSingle =
-                    singleFirst && covered == 4 &&
+                    singleFirst &&
                     (grid.onInnerDome[index] != 0
                          ? (shadeDomePixelSingle (grid.samples, first, turn, vis, single), true)
-                         : shadePixelSingle (map, grid.samples, first, turn, vis,
+                         : shadePixelSingle (map, grid.samples, first, covered, turn, vis,
                                              grid.turningGroove[index] != 0, single));
                 if (shadedSingle && certainBytes (single.turned, single.bound, turnedPixel) &&
                     (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
                 {
-                    std::memcpy (static_cast<void*> (line + column), &turnedPixel, sizeof (turnedPixel));
+                    const auto put = [covered] (juce::PixelARGB& pixel, uint32_t bytes)
+                    {
+                        if (covered == 4)
+                            std::memcpy (static_cast<void*> (&pixel), &bytes, sizeof (bytes));
+                        else
+                            pixel.set (partlyCovered (bytes, covered));
+                    };
+                    put (line[column], turnedPixel);
                     if (mirroredLine != nullptr)
-                        std::memcpy (static_cast<void*> (mirroredLine + (grid.size - 1 - column)),
-                                     &mirroredPixel, sizeof (mirroredPixel));
+                        put (mirroredLine[grid.size - 1 - column], mirroredPixel);
                     continue;
                 }
 #endif
