@@ -257,6 +257,12 @@ void LoopEcho::process (const float* in0, const float* in1, const float* loopLen
     }
 }
 
+void LoopEcho::process (const float* in0, const float* in1, float loopLength, float* out0, float* out1,
+                        int numSamples, bool enabled, bool jitterRequested) noexcept
+{
+    processSpan (in0, in1, out0, out1, numSamples, loopLength, enabled, jitterRequested);
+}
+
 // Samples with one loop length. Whenever the echo is fading in (or faded in) in the mode asked
 // for, it runs a chunk at a time; what is left (fading out, switching mode, falling silent,
 // echoes too short for a chunk) goes sample by sample.

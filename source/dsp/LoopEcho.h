@@ -37,6 +37,10 @@ struct LoopEcho
     void process (const float* in0, const float* in1, const float* loopLengths, float* out0, float* out1,
                   int numSamples, bool enabled, bool jitterRequested) noexcept;
 
+    // The same for a run whose samples all share one loop length.
+    void process (const float* in0, const float* in1, float loopLength, float* out0, float* out1,
+                  int numSamples, bool enabled, bool jitterRequested) noexcept;
+
     // Back to silence without clearing the lines: filled keeps their stale content unread.
     void reset (bool jitter = false) noexcept;
 

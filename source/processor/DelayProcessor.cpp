@@ -594,8 +594,16 @@ void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels,
     for (size_t c = 0; c < (size_t) numChannels; ++c)
         lock::ringModulateRun (out[c].data(), ringSines, numSamples, ringDepth);
 
-    loopEcho.process (out[0].data(), out[stereo ? 1 : 0].data(), lockChunk.loopLength.data(), echo[0].data(),
-                      echo[1].data(), numSamples, loopEchoOn (block, stereo), block.jitterOn);
+    // A chunk with one loop length spares the echo looking for where the length changes.
+    const auto* right = out[stereo ? 1 : 0].data();
+    const auto echoOn = loopEchoOn (block, stereo);
+
+    if (lockChunk.oneLoopLength)
+        loopEcho.process (out[0].data(), right, lockChunk.loopLength[0], echo[0].data(), echo[1].data(),
+                          numSamples, echoOn, block.jitterOn);
+    else
+        loopEcho.process (out[0].data(), right, lockChunk.loopLength.data(), echo[0].data(), echo[1].data(),
+                          numSamples, echoOn, block.jitterOn);
 
     // The same arithmetic as lockOutput and the wet mix per sample, in one plain loop over the chunk
     // that keeps each sample's values in registers from the echo's addition to the width.
@@ -1137,6 +1145,8 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
                 for (int j = 0; j < chunk; ++j)
                     dsp::lock::limitGrowth (loopTarget, growLimit, length);
         }
+
+        lockChunk.oneLoopLength = lockedRuns;
 
         for (int j = 0; !mirroredRuns && !lockedRuns && j < chunk; ++j)
         {

@@ -258,6 +258,7 @@ private:
     {
         ChunkChannels lockOut, liveTap, echo, feed, crossedTap;
         std::array<float, steadyChunkLength> loopLength, written;
+        bool oneLoopLength = false; // every sample of the chunk has the same loop length
     };
 
     static bool deferLoopWrites (float shortestLoopLength) noexcept;

@@ -251,8 +251,13 @@ TEST (LoopEcho, RunsMatchSampleBySampleProcessing)
                 lengths[(size_t) i] = stretch.loopLength + stretch.lengthStep * (float) (done + i);
             }
 
-            chunked->process (left.data(), right.data(), lengths.data(), outLeft.data(), outRight.data(), n,
-                              stretch.enabled, stretch.jitter);
+            // A run of one loop length goes through either form, turn about.
+            if (stretch.lengthStep == 0.0f && runLength % 2 == 1)
+                chunked->process (left.data(), right.data(), stretch.loopLength, outLeft.data(),
+                                  outRight.data(), n, stretch.enabled, stretch.jitter);
+            else
+                chunked->process (left.data(), right.data(), lengths.data(), outLeft.data(), outRight.data(),
+                                  n, stretch.enabled, stretch.jitter);
 
             for (int i = 0; i < n; ++i)
             {
