@@ -774,6 +774,27 @@ template <int numChannels>
 void readLineRun (const float* const* line, int length, float tapLength, int position, int count,
                   float* const* taps) noexcept
 {
+    // A whole number of samples, as every locked length is, puts each tap exactly on a sample, with a
+    // fraction of 0: (float) (position + j) - tapLength is then exact, and so is the wrap. Unless the
+    // run crosses the start or the end of the line, its taps lie one after the other.
+    if (const auto behind = (float) position - tapLength;
+        tapLength == (float) (int) tapLength && (behind >= 0.0f || behind + (float) count <= 0.0f))
+    {
+        const auto firstIndex = (int) (behind < 0.0f ? behind + (float) length : behind);
+
+        if (firstIndex + count < length)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto* s = line[c] + firstIndex;
+                auto* tap = taps[c];
+                for (int j = 0; j < count; ++j)
+                    tap[j] = s[j] + (s[j + 1] - s[j]) * 0.0f;
+            }
+            return;
+        }
+    }
+
     std::array<int, longestLineRun> first;
     LineRun fraction;
     const auto lineLength = (float) length;
