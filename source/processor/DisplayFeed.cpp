@@ -43,24 +43,30 @@ private:
     int wholeSteps, partSteps;
 };
 
+// The looks before the end of the buffer, then those past it, from its beginning: start lies in
+// [0, bufferLength) and j below the loop length, so they wrap at most once. A division per look
+// cost more than the rest of the outline.
+template <bool stereo>
 float binPeak (const float* left, const float* right, int bufferLength, int64_t start, int lo,
                int hi) noexcept
 {
     auto peak = 0.0f;
     const auto stride = std::max (1, (hi - lo) / samplesPerBinLook);
-
-    // start lies in [0, bufferLength) and j below the loop length, so one wrap is enough;
-    // a division per look cost more than the rest of the outline.
-    for (auto j = lo; j < hi; j += stride)
+    const auto look = [&] (int64_t index) noexcept
     {
-        auto index = start + j;
-        if (index >= bufferLength)
-            index -= bufferLength;
-
         peak = std::max (peak, std::abs (left[(size_t) index]));
-        if (right != nullptr)
+        if constexpr (stereo)
             peak = std::max (peak, std::abs (right[(size_t) index]));
-    }
+    };
+
+    const auto beforeEnd = (int) std::min ((int64_t) hi, (int64_t) bufferLength - start);
+    auto j = lo;
+
+    for (; j < beforeEnd; j += stride)
+        look (start + j);
+
+    for (; j < hi; j += stride)
+        look (start + j - bufferLength);
 
     return peak;
 }
@@ -116,7 +122,12 @@ void DisplayFeed::writeSnapshot (const float* left, const float* right, int buff
         const auto lo = edge.quotient;
         edge = edges.next (edge);
         const auto hi = std::min (std::max (edge.quotient, lo + 1), len);
-        slot.peaks[(size_t) i] = lo < hi ? binPeak (left, right, bufferLength, start, lo, hi) : 0.0f;
+        if (lo >= hi)
+            slot.peaks[(size_t) i] = 0.0f;
+        else if (right != nullptr)
+            slot.peaks[(size_t) i] = binPeak<true> (left, right, bufferLength, start, lo, hi);
+        else
+            slot.peaks[(size_t) i] = binPeak<false> (left, nullptr, bufferLength, start, lo, hi);
     }
 
     writerSlot = middleSlot.exchange (writerSlot | freshFlag) & slotMask;
