@@ -717,6 +717,10 @@ namespace
         return static_cast<uint8_t> (clamp01 (v) * 255.0 + 0.5);
     }
 
+    /** How far the visibility the single-precision shading uses may lie from the exact one (see
+        CoarseErfc). */
+    constexpr double coarseVisibilityError = 3.0e-7;
+
 #if VAREVID_KNOB_SSE2
     //==============================================================================
     // The same shading in single precision, the four samples of a pixel side by side.
@@ -736,11 +740,15 @@ namespace
     //  - the highlight's 40th power is within 40 h^39 dotError, h taken dotError above the
     //    single-precision highlight, plus 4e-6 for the rounding of the squarings;
     //  - all the rest (diffuse and fill terms, visibility, sheen, rim, both grooves, grain and
-    //    their sums) within 3.2e-6 together.
+    //    their sums) within 3.2e-6 together;
+    //  - the visibility comes from the coarse shadow scan, within coarseVisibilityError, and a value
+    //    moves by at most 0.383 times the visibility's error (0.042 through the fill light, 0.181
+    //    through the key light, 0.16 through the rim): visibilityShare.
     // A pixel's mean value is then within the mean of its samples' bounds, plus 2e-7 for the sum;
     // the bound used is twice all this.
 
     constexpr float dotError = 2.0e-5f;
+    constexpr float visibilityShare = 0.4f * (float) coarseVisibilityError;
 
     /** The mean values of a fully covered pixel in a frame and in its mirror image, and the bound
         on how far both can be from the double-precision shading's. */
@@ -964,7 +972,7 @@ namespace
         { return sumOfLanes (_mm_and_ps (lanes, counted)) * perSample; };
         result.turned = mean (turned);
         result.mirrored = mean (mirrored);
-        result.bound = 2.0f * (3.4e-6f + 0.09f * 40.0f * dotError * mean (h39));
+        result.bound = 2.0f * (3.4e-6f + visibilityShare + 0.09f * 40.0f * dotError * mean (h39));
         return true;
     }
 
@@ -1001,7 +1009,8 @@ namespace
 
         result.turned = sumOfLanes (value (&samples.domeFill[first], grainTurned)) * 0.25f;
         result.mirrored = sumOfLanes (value (&samples.domeFillMirrored[first], grainMirrored)) * 0.25f;
-        result.bound = 2.0f * (1.0e-6f + 0.09f * 40.0f * dotErrorOnDome * sumOfLanes (h39) * 0.25f);
+        result.bound =
+            2.0f * (1.0e-6f + visibilityShare + 0.09f * 40.0f * dotErrorOnDome * sumOfLanes (h39) * 0.25f);
     }
 
     /** The pixel pixelOf makes for a mean value whose opaque bytes (in memory order) are given, when
@@ -1040,6 +1049,75 @@ namespace
     }
 #endif
 
+    /** The complementary error function in single-precision steps: linear interpolation in a table
+        of 512 values per unit. Within 6e-7 of the exact function: the interpolation's error is at
+        most step^2 / 8 times the largest second derivative (0.97), 4.6e-7, and the values are
+        rounded to floats (1.2e-7). */
+    class CoarseErfc
+    {
+    public:
+        static const CoarseErfc& get()
+        {
+            static const CoarseErfc table;
+            return table;
+        }
+
+        double operator() (double x) const noexcept
+        {
+            if (!(x > ErfcTable::start))
+                return 2.0;
+            if (x >= ErfcTable::end)
+                return 0.0;
+
+            const auto position = (x - ErfcTable::start) * stepsPerUnit;
+            const auto step = (size_t) position;
+            const auto fraction = position - (double) step;
+            return values[step] + (values[step + 1] - values[step]) * fraction;
+        }
+
+    private:
+        static constexpr int stepsPerUnit = 512;
+        static constexpr auto numSteps = (size_t) ((ErfcTable::end - ErfcTable::start) * stepsPerUnit);
+
+        CoarseErfc()
+        {
+            const auto& exact = ErfcTable::get();
+            for (size_t i = 0; i <= numSteps; ++i)
+                values[i] = (float) exact (ErfcTable::start + (double) i / stepsPerUnit);
+        }
+
+        std::array<float, numSteps + 1> values;
+    };
+
+    /** What the shadow scan leaves for a frame's covered pixels: how far each pixel lies below each
+        of its three horizons, from which its visibility follows exactly, and (for the single-precision
+        shading) that visibility to within coarseVisibilityError: half the coarse function's error. */
+    struct FrameShadows
+    {
+        using Depths = std::array<double, 3>;
+        std::vector<Depths> depths;
+        std::vector<double> coarse;
+
+        static double visibilityOf (const Depths& d) noexcept
+        {
+            const auto& erfc = ErfcTable::get();
+            double sum = 0.0;
+            for (const auto depth : d)
+                sum += 0.5 * erfc ((depth - 0.002) / 0.004);
+            return sum / 3.0;
+        }
+
+        static double coarseVisibilityOf (const Depths& d) noexcept
+        {
+            const auto& erfc = CoarseErfc::get();
+            return (0.5 * erfc ((d[0] - 0.002) * 250.0) + 0.5 * erfc ((d[1] - 0.002) * 250.0) +
+                    0.5 * erfc ((d[2] - 0.002) * 250.0)) /
+                   3.0;
+        }
+
+        double exact (size_t covered) const noexcept { return visibilityOf (depths[covered]); }
+    };
+
     /** Light comes from above the image's top edge at three elevations; each column is scanned
         downwards, keeping for each elevation the height of the horizon the light has to clear. */
     class HorizonScan
@@ -1060,45 +1138,45 @@ namespace
                     h[(size_t) column] = 0.0;
         }
 
-        /** Moves the horizons of a column past a pixel of height h; returns the pixel's visibility
-            when wanted (else 0). */
-        double step (int column, double h, bool wanted) noexcept
+        /** Moves the horizons of a column past a pixel of height h; returns how far below each
+            horizon the pixel lies. */
+        FrameShadows::Depths step (int column, double h) noexcept
         {
-            double sum = 0.0;
+            FrameShadows::Depths depths;
             for (size_t k = 0; k < 3; ++k)
             {
                 auto& horizon = horizons[k][(size_t) column];
                 const auto t = horizon - drops[k];
-                if (wanted)
-                    sum += 0.5 * erfcTable (((t - h) - 0.002) / 0.004);
+                depths[k] = t - h;
                 horizon = std::max (h, t);
             }
-            return sum / 3.0;
+            return depths;
         }
 
     private:
-        const ErfcTable& erfcTable = ErfcTable::get();
         std::array<double, 3> drops;
         std::array<std::vector<double>, 3> horizons;
     };
 
-    /** The visibility of every covered pixel of some frames. Each frame's scan runs down each column
+    /** The shadows of every covered pixel of some frames. Each frame's scan runs down each column
         in order; the frames' scans advance row by row together, where they read nearby heights. */
     class ShadowScans
     {
     public:
-        ShadowScans (const HeightMap& m, const ScreenGrid& g, const Rotation* r, int n,
-                     std::vector<double>* vis)
+        ShadowScans (const HeightMap& m, const ScreenGrid& g, const Rotation* r, int n, FrameShadows* s,
+                     bool coarseToo)
             : map (m)
             , grid (g)
             , rotations (r)
             , count (n)
-            , visibility (vis)
+            , shadows (s)
+            , withCoarse (coarseToo)
             , scans ((size_t) n, HorizonScan (g.size))
         {
             for (int i = 0; i < count; ++i)
             {
-                visibility[i].resize ((size_t) grid.numCovered);
+                shadows[i].depths.resize ((size_t) grid.numCovered);
+                shadows[i].coarse.resize (withCoarse ? (size_t) grid.numCovered : 0);
                 for (int column = 0; column < grid.size; ++column)
                     scans[(size_t) i].startColumnAt (column, grid.firstScanRow[(size_t) column]);
             }
@@ -1114,7 +1192,7 @@ namespace
                 {
                     const auto rot = rotations[i];
                     auto& scan = scans[(size_t) i];
-                    auto& vis = visibility[i];
+                    auto& frame = shadows[i];
 
                     for (int column = grid.scanColumns[(size_t) row].first,
                              end = grid.scanColumns[(size_t) row].second;
@@ -1125,10 +1203,14 @@ namespace
                         const auto h = grid.centreInside[index] != 0
                                            ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h
                                            : 0.0;
+                        const auto depths = scan.step (column, h);
                         const auto covered = grid.coveredIndex[index];
-                        const auto v = scan.step (column, h, covered >= 0);
                         if (covered >= 0)
-                            vis[(size_t) covered] = v;
+                        {
+                            frame.depths[(size_t) covered] = depths;
+                            if (withCoarse)
+                                frame.coarse[(size_t) covered] = FrameShadows::coarseVisibilityOf (depths);
+                        }
                     }
                 }
             }
@@ -1139,7 +1221,8 @@ namespace
         const ScreenGrid& grid;
         const Rotation* rotations;
         int count;
-        std::vector<double>* visibility;
+        FrameShadows* shadows;
+        bool withCoarse;
         std::vector<HorizonScan> scans;
     };
 
@@ -1163,7 +1246,7 @@ namespace
     /** Shades a block of a frame turned by theta and, where mirrored is given, the mirrored block
         of the frame turned by -theta. */
     void shadeBlock (juce::Image::BitmapData& bitmap, juce::Image::BitmapData* mirrored, const HeightMap& map,
-                     const ScreenGrid& grid, const FrameTurn& turn, const std::vector<double>& visibility,
+                     const ScreenGrid& grid, const FrameTurn& turn, const FrameShadows& shadows,
                      juce::Rectangle<int> block, TimeKnobShading shading)
     {
         const auto singleFirst = VAREVID_KNOB_SSE2 && shading == TimeKnobShading::fast;
@@ -1182,9 +1265,10 @@ namespace
                 if (covered == 0)
                     continue;
 
-                const auto vis = visibility[(size_t) grid.coveredIndex[index]];
+                const auto place = (size_t) grid.coveredIndex[index];
                 const auto first = grid.firstSample[index];
 #if VAREVID_KNOB_SSE2
+                const auto vis = singleFirst ? shadows.coarse[place] : 0.0;
                 SinglePrecisionPixel single;
                 uint32_t turnedPixel = 0, mirroredPixel = 0;
                 const auto shadedSingle =
@@ -1209,7 +1293,8 @@ namespace
                     continue;
                 }
 #endif
-                const auto sums = sumOfSampleValues (map, grid.samples, first, covered, turn, vis);
+                const auto sums =
+                    sumOfSampleValues (map, grid.samples, first, covered, turn, shadows.exact (place));
                 line[column].set (pixelOf (sums.turned, covered));
                 if (mirroredLine != nullptr)
                     mirroredLine[grid.size - 1 - column].set (pixelOf (sums.mirrored, covered));
@@ -1233,7 +1318,7 @@ namespace
     struct FrameGroup
     {
         static constexpr int size = 4;
-        std::array<std::vector<double>, size> visibility;
+        std::array<FrameShadows, size> shadows;
 
         void render (juce::Image* frames, int firstPair, int count, const HeightMap& map,
                      const ScreenGrid& grid, TimeKnobShading shading)
@@ -1262,15 +1347,16 @@ namespace
 
             // A strip of rows is shaded as soon as its shadows are known, while their visibility is
             // still in cache.
-            ShadowScans shadows (map, grid, rotations.data(), count, visibility.data());
+            ShadowScans scans (map, grid, rotations.data(), count, shadows.data(),
+                               VAREVID_KNOB_SSE2 && shading == TimeKnobShading::fast);
             constexpr int block = 8;
             for (int top = 0; top < grid.size; top += block)
             {
-                shadows.scanRows (top, std::min (top + block, grid.size));
+                scans.scanRows (top, std::min (top + block, grid.size));
                 for (int left = 0; left < grid.size; left += block)
                     for (int i = 0; i < count; ++i)
                         shadeBlock (*bitmaps[(size_t) i], mirroredBitmaps[(size_t) i].get(), map, grid,
-                                    turns[(size_t) i], visibility[(size_t) i],
+                                    turns[(size_t) i], shadows[(size_t) i],
                                     juce::Rectangle<int> (left, top, block, block)
                                         .getIntersection ({ grid.size, grid.size }),
                                     shading);
