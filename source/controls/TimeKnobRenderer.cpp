@@ -814,7 +814,7 @@ namespace
         __m128 turned, mirrored;
     };
 
-    GrainLanes grainOf (const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
+    forcedinline GrainLanes grainOf (const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
     {
         const auto truncated = [] (const __m128d (&w)[2])
         {
@@ -824,9 +824,12 @@ namespace
         };
 
         // (17000 -+ across) 1973 + 89173 + along, multiplied out: wrap-around arithmetic is a ring.
-        const auto across = multiplyLow32 (truncated (u), _mm_set1_epi32 (1973));
-        const auto along =
-            multiplyLow32 (_mm_sub_epi32 (_mm_set1_epi32 (19000), truncated (v)), _mm_set1_epi32 (9277));
+        // Within the knob both cells fit 16 bits (|6700 u| <= 6700, 19000 - int (-6700 v) lies in
+        // 12300..25700), so one 16-bit multiply-add forms each product, exactly.
+        const auto times = [] (__m128i small, int factor)
+        { return _mm_madd_epi16 (small, _mm_set1_epi32 (factor)); };
+        const auto across = times (truncated (u), 1973);
+        const auto along = times (_mm_sub_epi32 (_mm_set1_epi32 (19000), truncated (v)), 9277);
         const auto rest = _mm_add_epi32 (_mm_set1_epi32 ((int) (17000u * 1973u + 89173u)), along);
         return { grainOffsets (_mm_sub_epi32 (rest, across)), grainOffsets (_mm_add_epi32 (rest, across)) };
     }
