@@ -21,9 +21,17 @@ namespace
     /** Radius where the ten lobes bulge: below 0.68 the knob is round. */
     constexpr double lobeStart = 0.68;
 
+    /** 0.5 cos (10 atan2 (x, y)) + 0.5 for a point away from the centre. The tenfold cosine is the
+        real part of ((y + i x) / r)^10, formed by squaring: the same value to 1e-15 at a tenth of
+        the cost of the arctangent and cosine, which the height map pays for a million points. */
     double lobeCosine (double x, double y) noexcept
     {
-        return 0.5 * std::cos (10.0 * std::atan2 (x, y)) + 0.5;
+        const auto scale = 1.0 / std::sqrt (x * x + y * y);
+        const auto c = y * scale, s = x * scale;
+        const auto c2 = c * c - s * s, s2 = 2.0 * c * s;
+        const auto c4 = c2 * c2 - s2 * s2, s4 = 2.0 * c2 * s2;
+        const auto c5 = c4 * c - s4 * s, s5 = c4 * s + s4 * c;
+        return 0.5 * (c5 * c5 - s5 * s5) + 0.5;
     }
 
     /** The radius measured in lobe-relative units; c is the lobe cosine, which does not matter
