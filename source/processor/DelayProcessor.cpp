@@ -595,15 +595,15 @@ void DelayProcessor::mixLockChunk (LockChunk& lockChunk, const float* keyLevels,
         lock::ringModulateRun (out[c].data(), ringSines, numSamples, ringDepth);
 
     // A chunk with one loop length spares the echo looking for where the length changes.
-    const auto* right = out[stereo ? 1 : 0].data();
+    const auto* loopRight = out[stereo ? 1 : 0].data();
     const auto echoOn = loopEchoOn (block, stereo);
 
     if (lockChunk.oneLoopLength)
-        loopEcho.process (out[0].data(), right, lockChunk.loopLength[0], echo[0].data(), echo[1].data(),
+        loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength[0], echo[0].data(), echo[1].data(),
                           numSamples, echoOn, block.jitterOn);
     else
-        loopEcho.process (out[0].data(), right, lockChunk.loopLength.data(), echo[0].data(), echo[1].data(),
-                          numSamples, echoOn, block.jitterOn);
+        loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength.data(), echo[0].data(),
+                          echo[1].data(), numSamples, echoOn, block.jitterOn);
 
     // The same arithmetic as lockOutput and the wet mix per sample, in one plain loop over the chunk
     // that keeps each sample's values in registers from the echo's addition to the width.
