@@ -1,0 +1,294 @@
+#pragma once
+
+#include "controls/KnobShadingMath.h"
+#include "controls/ParallelFor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// The time knob's shape and the height map its frames are shaded from. Part of the time-knob
+// renderer (TimeKnobRenderer.cpp), which alone includes it.
+namespace varevid::knob::timeknob
+{
+//==============================================================================
+// The knob's shape, in its own unrotated frame (lobe 0 points straight up).
+
+/** Radius where the ten lobes bulge: below 0.68 the knob is round. */
+constexpr double lobeStart = 0.68;
+
+/** 0.5 cos (10 atan2 (x, y)) + 0.5 for a point away from the centre. The tenfold cosine is the
+    real part of ((y + i x) / r)^10, formed by squaring: the same value to 1e-15 at a tenth of
+    the cost of the arctangent and cosine, which the height map pays for a million points. */
+inline double lobeCosine (double x, double y) noexcept
+{
+    const auto scale = 1.0 / std::sqrt (x * x + y * y);
+    const auto c = y * scale, s = x * scale;
+    const auto c2 = c * c - s * s, s2 = 2.0 * c * s;
+    const auto c4 = c2 * c2 - s2 * s2, s4 = 2.0 * c2 * s2;
+    const auto c5 = c4 * c - s4 * s, s5 = c4 * s + s4 * c;
+    return 0.5 * (c5 * c5 - s5 * s5) + 0.5;
+}
+
+/** The radius measured in lobe-relative units; c is the lobe cosine, which does not matter
+    (and need not be computed) inside lobeStart. */
+inline double scallopedRadius (double r, double c) noexcept
+{
+    const auto q = smooth01 ((r - lobeStart) / 0.28);
+    return r / ((1.0 - 0.026 * square (square (c)) * q) * 0.97);
+}
+
+inline double scallopedRadiusAt (double x, double y, double r) noexcept
+{
+    return scallopedRadius (r, r > lobeStart ? lobeCosine (x, y) : 0.0);
+}
+
+/** Height of the knob: a domed centre, a raised ring, a falling shoulder and a low skirt. */
+inline double heightOf (double rs, double r) noexcept
+{
+    if (rs < 0.6)
+        return 0.378 + 0.014 * square (rs / 0.6);
+    if (rs < 0.635)
+        return 0.392 - 0.01 * smooth01 ((rs - 0.6) / 0.035);
+    if (rs < 0.7)
+        return 0.382 + 0.05 * smooth01 ((rs - 0.635) / 0.065);
+    if (rs < 0.865)
+        return 0.432 - 0.045 * smooth01 ((rs - 0.7) / 0.165);
+    if (rs < 1.0)
+        return 0.387 - 0.325 * smooth01 ((rs - 0.865) / 0.135);
+    return 0.062 - 0.022 * smooth01 ((r - 0.97) / 0.03);
+}
+
+inline double heightAt (double x, double y) noexcept
+{
+    const auto r = std::sqrt (x * x + y * y);
+
+    // From r = 0.97 on the scalloped radius is at least 1 whatever the lobes do.
+    if (r >= 0.97)
+        return heightOf (1.0, r);
+
+    return heightOf (scallopedRadiusAt (x, y, r), r);
+}
+
+//==============================================================================
+// Height map: normals and heights on a fine grid, sampled bilinearly while shading.
+
+/** A cell's normal, padded to 16 bytes so that SSE2 reads it in one load. */
+struct alignas (16) MapNormal
+{
+    float nx = 0.0f, ny = 0.0f, nz = 0.0f, unused = 0.0f;
+};
+
+struct MapSample
+{
+    double nx, ny, nz, h;
+};
+
+class HeightMap
+{
+public:
+    static constexpr int cells = 768;
+    static constexpr double extent = 1.04;
+
+    /** Radius beyond which no cell is read (see the constructor). */
+    static constexpr double unreadBeyond = 1.01;
+
+    explicit HeightMap (int numThreads)
+        : normals (storedCells)
+        , heights (storedCells)
+    {
+        constexpr double step = 0.0008;
+        constexpr int last = cells - 1;
+
+        parallelFor (cells, numThreads,
+                     [&] (int row, int)
+                     {
+                         const auto y = (last - 2.0 * row) / last * extent;
+
+                         // Mirrored columns have exactly opposite x, so the right half is the
+                         // left half with the x slope negated.
+                         for (int column = 0; column < cells / 2; ++column)
+                         {
+                             const auto x = (2.0 * column - last) / last * extent;
+
+                             // Only points within the knob are ever looked up, and the four cells around
+                             // one lie within 0.004 of it: the map's corners beyond are never read.
+                             if (x * x + y * y > square (unreadBeyond))
+                                 continue;
+
+                             const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
+                             const auto dy = (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
+                             const auto n = normalised ({ -dx, -dy, 1.0 });
+                             const auto h = (float) heightAt (x, y);
+
+                             store (row, column, { (float) n.x, (float) n.y, (float) n.z, 0.0f }, h);
+                             store (row, last - column, { (float) -n.x, (float) n.y, (float) n.z, 0.0f }, h);
+                         }
+                     });
+    }
+
+    /** Bilinear sample at (u, v) in knob coordinates, which must lie within the unit circle;
+        only the height when normalToo is false. */
+    template <bool normalToo>
+    MapSample sample (double u, double v) const noexcept
+    {
+        const auto cell = cellAt (u, v);
+        const auto tx = cell.across, ty = cell.down;
+        const auto i00 = cell.index, i01 = i00 + 1;
+        const auto i10 = i00 + tileStride, i11 = i10 + 1;
+
+        const auto mix = [tx, ty] (float a, float b, float c, float d)
+        {
+            const auto top = a * (1.0 - tx) + b * tx;
+            const auto bottom = c * (1.0 - tx) + d * tx;
+            return top * (1.0 - ty) + bottom * ty;
+        };
+
+        if constexpr (normalToo)
+        {
+            const auto &c00 = normals[i00], &c01 = normals[i01], &c10 = normals[i10], &c11 = normals[i11];
+#if VAREVID_KNOB_SSE2
+            // The same products and sums as mix, two components to a register.
+            const auto across = _mm_set1_pd (tx), before = _mm_set1_pd (1.0 - tx);
+            const auto down = _mm_set1_pd (ty), above = _mm_set1_pd (1.0 - ty);
+            const auto mixPair = [&] (__m128d a, __m128d b, __m128d c, __m128d d)
+            {
+                const auto top = _mm_add_pd (_mm_mul_pd (a, before), _mm_mul_pd (b, across));
+                const auto bottom = _mm_add_pd (_mm_mul_pd (c, before), _mm_mul_pd (d, across));
+                return _mm_add_pd (_mm_mul_pd (top, above), _mm_mul_pd (bottom, down));
+            };
+            const auto q00 = _mm_load_ps (&c00.nx), q01 = _mm_load_ps (&c01.nx);
+            const auto q10 = _mm_load_ps (&c10.nx), q11 = _mm_load_ps (&c11.nx);
+            const auto low = [] (__m128 q) { return _mm_cvtps_pd (q); };
+            const auto high = [] (__m128 q) { return _mm_cvtps_pd (_mm_movehl_ps (q, q)); };
+            const auto xy = mixPair (low (q00), low (q01), low (q10), low (q11));
+            const auto z = mixPair (high (q00), high (q01), high (q10), high (q11));
+            return { _mm_cvtsd_f64 (xy), _mm_cvtsd_f64 (_mm_unpackhi_pd (xy, xy)), _mm_cvtsd_f64 (z), 0.0 };
+#else
+            return { mix (c00.nx, c01.nx, c10.nx, c11.nx), mix (c00.ny, c01.ny, c10.ny, c11.ny),
+                     mix (c00.nz, c01.nz, c10.nz, c11.nz), 0.0 };
+#endif
+        }
+        else
+        {
+            return { 0.0, 0.0, 0.0, mix (heights[i00], heights[i01], heights[i10], heights[i11]) };
+        }
+    }
+
+    /** The cell whose corner is nearest the origin among the four around (u, v), and how far
+        into it the point lies across and down. */
+    struct CellPosition
+    {
+        size_t index;
+        double across, down;
+    };
+
+    static CellPosition cellAt (double u, double v) noexcept
+    {
+        // Within the unit circle the cell coordinates stay between 14.75 and 752.25, where
+        // the clamping to the map (0..766.9999) never bites.
+        const auto fx = u * cellsPerUnit + halfSpan;
+        const auto fy = halfSpan - v * cellsPerUnit;
+        jassert (fx >= 0.0 && fx <= 766.9999 && fy >= 0.0 && fy <= 766.9999);
+        const auto column = (int) fx, row = (int) fy;
+        return { indexOf (row, column), fx - column, fy - row };
+    }
+
+#if VAREVID_KNOB_SSE2
+    /** cellAt for four points at once, u and v two to a register: the indices of their cells
+        (as cellAt gives them) and how far into them the points lie, in single precision. */
+    struct CellPositions
+    {
+        __m128i indices;
+        __m128 across, down;
+    };
+
+    static CellPositions cellsAt (const __m128d (&u)[2], const __m128d (&v)[2]) noexcept
+    {
+        const auto perUnit = _mm_set1_pd (cellsPerUnit), half = _mm_set1_pd (halfSpan);
+        __m128i columns[2], rows[2];
+        __m128 across[2], down[2];
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto fx = _mm_add_pd (_mm_mul_pd (u[i], perUnit), half);
+            const auto fy = _mm_sub_pd (half, _mm_mul_pd (v[i], perUnit));
+            columns[i] = _mm_cvttpd_epi32 (fx);
+            rows[i] = _mm_cvttpd_epi32 (fy);
+            across[i] = _mm_cvtpd_ps (_mm_sub_pd (fx, _mm_cvtepi32_pd (columns[i])));
+            down[i] = _mm_cvtpd_ps (_mm_sub_pd (fy, _mm_cvtepi32_pd (rows[i])));
+        }
+        const auto column = _mm_unpacklo_epi64 (columns[0], columns[1]);
+        const auto row = _mm_unpacklo_epi64 (rows[0], rows[1]);
+
+        // indexOf as two sums of 16-bit products: (tile row, tile column) by (tilesPerRow x
+        // tileCells, tileCells) and (row within, column within) by (tileStride, 1).
+        static_assert (tilesPerRow * tileCells < 32768, "the factors must fit signed 16 bits");
+        const auto pairs = [] (__m128i low, __m128i high)
+        { return _mm_or_si128 (low, _mm_slli_epi32 (high, 16)); };
+        const auto factors = [] (int low, int high) { return _mm_set1_epi32 (low | (high << 16)); };
+        const auto within = _mm_set1_epi32 (tileSide - 1);
+        const auto tile =
+            _mm_madd_epi16 (pairs (_mm_srli_epi32 (row, tileShift), _mm_srli_epi32 (column, tileShift)),
+                            factors (tilesPerRow * (int) tileCells, (int) tileCells));
+        const auto inTile =
+            _mm_madd_epi16 (pairs (_mm_and_si128 (row, within), _mm_and_si128 (column, within)),
+                            factors ((int) tileStride, 1));
+        return { _mm_add_epi32 (tile, inTile), _mm_movelh_ps (across[0], across[1]),
+                 _mm_movelh_ps (down[0], down[1]) };
+    }
+#endif
+
+    /** The normals of a cell's four corners, from the index cellAt gives. */
+    const MapNormal* corner (size_t index, int down, int across) const noexcept
+    {
+        return &normals[index + (size_t) down * tileStride + (size_t) across];
+    }
+
+private:
+    static constexpr double halfSpan = 0.5 * (cells - 1), cellsPerUnit = halfSpan / extent;
+
+    // Cells are stored in 16 x 16 tiles: a rotated frame walks the map along any direction, and
+    // tiles keep that walk within a few pages. Each tile also holds the first row and column of
+    // its neighbours, so that the four cells around any point lie in one tile.
+    static constexpr int tileShift = 4;
+    static constexpr int tileSide = 1 << tileShift;
+    static constexpr int tilesPerRow = cells / tileSide;
+    static constexpr size_t tileStride = tileSide + 1;
+    static constexpr size_t tileCells = tileStride * tileStride;
+    static constexpr size_t storedCells = (size_t) tilesPerRow * tilesPerRow * tileCells;
+
+    static size_t indexOf (int row, int column) noexcept
+    {
+        const auto tile = (size_t) (row >> tileShift) * tilesPerRow + (size_t) (column >> tileShift);
+        const auto within = (size_t) (row & (tileSide - 1)) * tileStride + (size_t) (column & (tileSide - 1));
+        return tile * tileCells + within;
+    }
+
+    /** Writes a cell into its own tile and into the overlap of the tiles above and to the left. */
+    void store (int row, int column, MapNormal n, float h) noexcept
+    {
+        const auto put = [&] (int tileRow, int tileColumn, int withinRow, int withinColumn)
+        {
+            if (tileRow < 0 || tileColumn < 0)
+                return;
+            const auto index = ((size_t) tileRow * tilesPerRow + (size_t) tileColumn) * tileCells +
+                               (size_t) withinRow * tileStride + (size_t) withinColumn;
+            normals[index] = n;
+            heights[index] = h;
+        };
+
+        const auto tileRow = row >> tileShift, tileColumn = column >> tileShift;
+        const auto withinRow = row & (tileSide - 1), withinColumn = column & (tileSide - 1);
+        put (tileRow, tileColumn, withinRow, withinColumn);
+        if (withinRow == 0)
+            put (tileRow - 1, tileColumn, tileSide, withinColumn);
+        if (withinColumn == 0)
+            put (tileRow, tileColumn - 1, withinRow, tileSide);
+        if (withinRow == 0 && withinColumn == 0)
+            put (tileRow - 1, tileColumn - 1, tileSide, tileSide);
+    }
+
+    std::vector<MapNormal> normals;
+    std::vector<float> heights; // apart from the normals: the shadow scan reads only these
+};
+} // namespace varevid::knob::timeknob

@@ -1,0 +1,268 @@
+#pragma once
+
+#include "controls/TimeKnobHeightMap.h"
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+// The time knob's screen: its pixels, and what about the samples inside the knob does not turn with
+// it. Part of the time-knob renderer (TimeKnobRenderer.cpp), which alone includes it.
+namespace varevid::knob::timeknob
+{
+constexpr double viewExtent = 1.29;
+
+//==============================================================================
+// Screen samples: everything about them that does not turn with the knob.
+
+inline const Vec3 keyLight = normalised ({ 0.0, 0.9, 0.7 });
+inline const Vec3 halfVector = normalised ({ keyLight.x, keyLight.y, keyLight.z + 1.0 });
+inline const Vec3 fillLight = normalised ({ 0.25, -0.65, 0.95 });
+
+/** Beyond this distance from its centre the lobe groove darkens by less than 1e-29, which leaves
+    every brightness (at least 0.038) unchanged. */
+constexpr double grooveReach = 0.12;
+
+inline double grooveOf (double rs) noexcept
+{
+    return 0.019 * gaussian (rs - 0.637, 0.015);
+}
+
+/** Within this radius the knob is a plain dome (0.378 + 0.014 (r / 0.582)^2) as far as any map
+    cell around a sample and the slopes of those cells reach: there the map's blended normal is,
+    to 3e-7, the dome's own, which does not turn with the knob, so neither does the lighting. */
+constexpr double innerDomeReach = 0.57;
+
+/** The lighting of the plain dome at a screen point, which frames share: the fill term's factor
+    (for the point and its mirror image) and the key light's (see sumOfSampleValues). */
+struct DomeLighting
+{
+    double fill, fillMirrored, key, highlight;
+};
+
+inline DomeLighting domeLightingAt (double x, double y) noexcept
+{
+    constexpr double slope = 2.0 * 0.014 / (0.6 * 0.97 * 0.6 * 0.97);
+    const auto n = normalised ({ -slope * x, -slope * y, 1.0 });
+    const auto highlight = clamp01 (dot (n, halfVector));
+    return { 0.035 * clamp01 (dot (n, fillLight)) + 0.066,
+             0.035 * clamp01 (dot ({ -n.x, n.y, n.z }, fillLight)) + 0.066,
+             0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (highlight), highlight };
+}
+
+/** The samples inside the knob, pixel after pixel, one array per quantity so that the frame
+    loops run over them in step. */
+struct KnobSamples
+{
+    std::vector<double> x, y, r;
+    std::vector<double> groove;           // the groove darkening, where it does not depend on the lobes
+    std::vector<double> innerSheen;       // sheen and turning rings of the inner disc
+    std::vector<double> rimLight;         // lit rim, before the visibility
+    std::vector<double> grooveBound;      // above any darkening the turning groove can give here
+    std::vector<double> lobeCos, lobeSin; // cos and sin of 10 atan2 (x, y), where the groove turns
+    std::vector<uint8_t> grooveTurns;     // the groove follows the lobes here: worked out per frame
+    std::vector<float> fixedShade;        // sheen less the fixed groove, for the single-precision path
+    std::vector<float> rimShade;          // the lit rim's share per unit of visibility, likewise
+    std::vector<float> domeFill, domeFillMirrored, domeKey; // DomeLighting, within innerDomeReach
+    std::vector<float> domeHighlight;
+
+    size_t size() const noexcept { return x.size(); }
+
+    void add (double sx, double sy, double sr)
+    {
+        x.push_back (sx);
+        y.push_back (sy);
+        r.push_back (sr);
+    }
+
+    /** Works out everything else about the samples added, spread over threads: each sample
+        costs a few transcendental functions. */
+    void describe (int numThreads)
+    {
+        const auto count = size();
+        for (auto* v : { &groove, &innerSheen, &rimLight, &grooveBound, &lobeCos, &lobeSin })
+            v->resize (count);
+        for (auto* v : { &fixedShade, &rimShade, &domeFill, &domeFillMirrored, &domeKey, &domeHighlight })
+            v->resize (count);
+        grooveTurns.resize (count);
+
+        constexpr int perTask = 4096;
+        parallelFor ((int) ((count + perTask - 1) / perTask), numThreads,
+                     [&] (int task, int)
+                     {
+                         const auto end = std::min (count, (size_t) (task + 1) * perTask);
+                         for (auto k = (size_t) task * perTask; k < end; ++k)
+                             describe (k);
+                     });
+    }
+
+private:
+    void describe (size_t k) noexcept
+    {
+        const auto sx = x[k], sy = y[k], sr = r[k];
+        double grooveHere = 0.0, sheen = 0.0, rim = 0.0, bound = 0.0, c = 0.0, s = 0.0;
+        auto turns = false;
+
+        if (sr <= lobeStart)
+        {
+            const auto rs = scallopedRadius (sr, 0.0);
+            grooveHere = std::abs (rs - 0.637) < grooveReach ? grooveOf (rs) : 0.0;
+            if (rs < 0.6)
+                sheen =
+                    0.009 + 0.021 * gaussian (sy - 0.2, 0.46) + 0.008 * sy + 0.0008 * std::sin (880.0 * sr);
+        }
+        else
+        {
+            turns = sr / 0.97 - 0.637 < grooveReach;
+
+            // The lobes only ever widen the scalloped radius beyond r / 0.97, further from the groove.
+            bound = sr / 0.97 > 0.637 ? 2.0 * grooveOf (sr / 0.97) : std::numeric_limits<double>::infinity();
+
+            // Turned by a frame angle theta the lobe angle is atan2 (x, y) - theta, whose tenfold
+            // cosine the frames get from these by the angle-difference identity.
+            if (turns)
+            {
+                const auto phi = 10.0 * std::atan2 (sx, sy);
+                c = std::cos (phi);
+                s = std::sin (phi);
+            }
+        }
+
+        if (sr > 0.975)
+            rim = square (square (clamp01 (sy / std::max (sr, 0.001)))) * gaussian (sr - 0.99, 0.0065);
+
+        groove[k] = grooveHere;
+        innerSheen[k] = sheen;
+        rimLight[k] = rim;
+        grooveBound[k] = bound;
+        lobeCos[k] = c;
+        lobeSin[k] = s;
+        grooveTurns[k] = turns ? 1 : 0;
+        fixedShade[k] = (float) (sheen - grooveHere);
+        rimShade[k] = (float) (rim * 0.16);
+
+        const auto dome = sr <= innerDomeReach ? domeLightingAt (sx, sy) : DomeLighting{};
+        domeFill[k] = (float) dome.fill;
+        domeFillMirrored[k] = (float) dome.fillMirrored;
+        domeKey[k] = (float) dome.key;
+        domeHighlight[k] = (float) dome.highlight;
+    }
+};
+
+/** Pixel centres (for the shadow scan) and the samples inside the knob, four places per pixel. */
+struct ScreenGrid
+{
+    int size = 0;
+    std::vector<int> firstScanRow, endScanRow;    // per column: the rows the shadow scan must visit
+    std::vector<std::pair<int, int>> scanColumns; // per row: the columns whose scan visits it
+    std::vector<double> centres;                  // x of column i, and -y of row i
+    std::vector<uint8_t> centreInside;            // per pixel
+    std::vector<uint8_t> coverage;                // per pixel: samples inside the knob, 0..4
+    std::vector<uint32_t> firstSample;            // per pixel: where its inside samples start
+    std::vector<int32_t> coveredIndex;            // per pixel: its place among the covered pixels, or -1
+    std::vector<uint8_t> turningGroove;           // per pixel: the groove following the lobes may show
+    std::vector<uint8_t> onInnerDome;             // per pixel: all its samples within innerDomeReach
+    int numCovered = 0;
+    KnobSamples samples;
+
+    size_t pixelIndex (int row, int column) const noexcept
+    {
+        return (size_t) row * (size_t) size + (size_t) column;
+    }
+};
+
+inline ScreenGrid makeScreenGrid (int size, int numThreads)
+{
+    ScreenGrid grid;
+    grid.size = size;
+
+    // Pixel centres at ((i + 0.5) 2 / N - 1) and samples at quarter offsets, written so that
+    // mirrored positions give exactly opposite coordinates.
+    for (int i = 0; i < size; ++i)
+        grid.centres.push_back ((2.0 * i + 1.0 - size) / size * viewExtent);
+
+    const auto quarter = [size] (int i, int offset)
+    { return (4.0 * i + offset - 2.0 * size) / (2.0 * size) * viewExtent; };
+
+    for (int row = 0; row < size; ++row)
+    {
+        for (int column = 0; column < size; ++column)
+        {
+            const auto cx = grid.centres[(size_t) column], cy = -grid.centres[(size_t) row];
+            grid.centreInside.push_back (std::sqrt (cx * cx + cy * cy) <= 1.0 ? 1 : 0);
+
+            grid.firstSample.push_back ((uint32_t) grid.samples.size());
+            uint8_t inside = 0;
+            for (int n = 0; n < 4; ++n)
+            {
+                const auto x = quarter (column, n % 2 == 0 ? 1 : 3);
+                const auto y = -quarter (row, n < 2 ? 1 : 3);
+                const auto r = std::sqrt (x * x + y * y);
+                if (r <= 1.0)
+                {
+                    grid.samples.add (x, y, r);
+                    ++inside;
+                }
+            }
+
+            grid.coverage.push_back (inside);
+            grid.coveredIndex.push_back (inside > 0 ? grid.numCovered++ : -1);
+        }
+    }
+
+    // Three more samples, never counted in a pixel, so that four samples can be read from the
+    // first of any pixel.
+    for (int n = 0; n < 3; ++n)
+        grid.samples.add (0.0, 0.0, 0.0);
+    grid.samples.describe (numThreads);
+    const auto& samples = grid.samples;
+    for (size_t index = 0; index < grid.coverage.size(); ++index)
+    {
+        const auto first = (size_t) grid.firstSample[index], end = first + grid.coverage[index];
+        auto turning = false, inner = grid.coverage[index] == 4;
+        for (auto k = first; k < end; ++k)
+        {
+            turning = turning || (samples.grooveTurns[k] != 0 && samples.grooveBound[k] >= 1.0e-9);
+            inner = inner && samples.r[k] <= innerDomeReach;
+        }
+        grid.turningGroove.push_back (turning ? 1 : 0);
+        grid.onInnerDome.push_back (inner ? 1 : 0);
+    }
+
+    // Above its first pixel with a height or a covered sample a column has height 0 all the way,
+    // and past its first row every horizon there is exactly 0 (max (0, negative)); below its last
+    // covered pixel no visibility is wanted. The scan visits only the rows between.
+    for (int column = 0; column < size; ++column)
+    {
+        int first = size, end = 0;
+        for (int row = 0; row < size; ++row)
+        {
+            const auto index = grid.pixelIndex (row, column);
+            if (grid.centreInside[index] != 0 || grid.coverage[index] != 0)
+                first = std::min (first, row);
+            if (grid.coverage[index] != 0)
+                end = row + 1;
+        }
+        grid.firstScanRow.push_back (std::min (first, end));
+        grid.endScanRow.push_back (end);
+    }
+
+    // The knob is round, so the columns a row's scan visits lie side by side.
+    for (int row = 0; row < size; ++row)
+    {
+        int begin = size, end = 0;
+        for (int column = 0; column < size; ++column)
+        {
+            if (row >= grid.firstScanRow[(size_t) column] && row < grid.endScanRow[(size_t) column])
+            {
+                jassert (end == 0 || end == column);
+                begin = std::min (begin, column);
+                end = column + 1;
+            }
+        }
+        grid.scanColumns.emplace_back (std::min (begin, end), end);
+    }
+
+    return grid;
+}
+} // namespace varevid::knob::timeknob
