@@ -788,6 +788,8 @@ void readLineRun (const float* const* line, int length, float tapLength, int pos
             {
                 const auto* s = line[c] + firstIndex;
                 auto* tap = taps[c];
+                // The interpolation is kept, with its fraction of 0, rather than copying s[j]: a zero
+                // sample then comes out with the sign the one-at-a-time read gives it, bit for bit.
                 for (int j = 0; j < count; ++j)
                     tap[j] = s[j] + (s[j + 1] - s[j]) * 0.0f;
             }
