@@ -73,6 +73,31 @@ inline double heightAt (double x, double y) noexcept
 //==============================================================================
 // Height map: normals and heights on a fine grid, sampled bilinearly while shading.
 
+/** The two lanes of a pair truncated towards zero, as ints (on SSE2 also in the low 32-bit lanes of
+    a register) and back as doubles. */
+struct TruncatedPair
+{
+    int first, second;
+    DoublePair whole;
+#if VAREVID_KNOB_SSE2
+    __m128i ints;
+#endif
+
+    static TruncatedPair of (DoublePair v) noexcept
+    {
+#if VAREVID_KNOB_SSE2
+        const auto ints = _mm_cvttpd_epi32 (v.lanes);
+        return { _mm_cvtsi128_si32 (ints),
+                 _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ints, 1)),
+                 { _mm_cvtepi32_pd (ints) },
+                 ints };
+#else
+        const auto a = (int) v.first(), b = (int) v.second();
+        return { a, b, DoublePair::of (a, b) };
+#endif
+    }
+};
+
 /** A cell's normal, padded to 16 bytes so that SSE2 reads it in one load. */
 struct alignas (16) MapNormal
 {
@@ -175,6 +200,46 @@ public:
         }
     }
 
+    /** sample<false> at two points at once, which must both lie within the unit circle: each lane
+        works out exactly what sample<false> does. */
+    DoublePair heightsAt (DoublePair u, DoublePair v) const noexcept
+    {
+        const auto perUnit = DoublePair::all (cellsPerUnit), half = DoublePair::all (halfSpan);
+        const auto fx = u * perUnit + half, fy = half - v * perUnit;
+        const auto columns = TruncatedPair::of (fx), rows = TruncatedPair::of (fy);
+        const auto tx = fx - columns.whole, ty = fy - rows.whole;
+
+        // The corners across lie side by side in a tile: one load gives a lane's two.
+        DoublePair a, b, c, d;
+#if VAREVID_KNOB_SSE2
+        const auto indices = indicesOf (rows.ints, columns.ints);
+        const auto first = (size_t) _mm_cvtsi128_si32 (indices);
+        const auto second = (size_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (indices, 1));
+        const auto cornersAt = [this] (size_t index)
+        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&heights[index]))); };
+        const auto above = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
+        const auto below = _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));
+        a = { _mm_cvtps_pd (above) };
+        b = { _mm_cvtps_pd (_mm_movehl_ps (above, above)) };
+        c = { _mm_cvtps_pd (below) };
+        d = { _mm_cvtps_pd (_mm_movehl_ps (below, below)) };
+#else
+        const auto first = indexOf (rows.first, columns.first),
+                   second = indexOf (rows.second, columns.second);
+        const auto corner = [&] (size_t offset)
+        { return DoublePair::of (heights[first + offset], heights[second + offset]); };
+        a = corner (0);
+        b = corner (1);
+        c = corner (tileStride);
+        d = corner (tileStride + 1);
+#endif
+
+        const auto one = DoublePair::all (1.0);
+        const auto top = a * (one - tx) + b * tx;
+        const auto bottom = c * (one - tx) + d * tx;
+        return top * (one - ty) + bottom * ty;
+    }
+
     /** The cell whose corner is nearest the origin among the four around (u, v), and how far
         into it the point lies across and down. */
     struct CellPosition
@@ -219,9 +284,15 @@ public:
         }
         const auto column = _mm_unpacklo_epi64 (columns[0], columns[1]);
         const auto row = _mm_unpacklo_epi64 (rows[0], rows[1]);
+        return { indicesOf (row, column), _mm_movelh_ps (across[0], across[1]),
+                 _mm_movelh_ps (down[0], down[1]) };
+    }
 
-        // indexOf as two sums of 16-bit products: (tile row, tile column) by (tilesPerRow x
-        // tileCells, tileCells) and (row within, column within) by (tileStride, 1).
+    /** indexOf for the cells in the 32-bit lanes of rows and columns, as two sums of 16-bit
+        products: (tile row, tile column) by (tilesPerRow x tileCells, tileCells) and (row within,
+        column within) by (tileStride, 1). */
+    static __m128i indicesOf (__m128i row, __m128i column) noexcept
+    {
         static_assert (tilesPerRow * tileCells < 32768, "the factors must fit signed 16 bits");
         const auto pairs = [] (__m128i low, __m128i high)
         { return _mm_or_si128 (low, _mm_slli_epi32 (high, 16)); };
@@ -233,8 +304,7 @@ public:
         const auto inTile =
             _mm_madd_epi16 (pairs (_mm_and_si128 (row, within), _mm_and_si128 (column, within)),
                             factors ((int) tileStride, 1));
-        return { _mm_add_epi32 (tile, inTile), _mm_movelh_ps (across[0], across[1]),
-                 _mm_movelh_ps (down[0], down[1]) };
+        return _mm_add_epi32 (tile, inTile);
     }
 #endif
 

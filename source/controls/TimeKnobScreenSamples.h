@@ -153,15 +153,17 @@ private:
 struct ScreenGrid
 {
     int size = 0;
-    std::vector<int> firstScanRow, endScanRow;    // per column: the rows the shadow scan must visit
-    std::vector<std::pair<int, int>> scanColumns; // per row: the columns whose scan visits it
-    std::vector<double> centres;                  // x of column i, and -y of row i
-    std::vector<uint8_t> centreInside;            // per pixel
-    std::vector<uint8_t> coverage;                // per pixel: samples inside the knob, 0..4
-    std::vector<uint32_t> firstSample;            // per pixel: where its inside samples start
-    std::vector<int32_t> coveredIndex;            // per pixel: its place among the covered pixels, or -1
-    std::vector<uint8_t> turningGroove;           // per pixel: the groove following the lobes may show
-    std::vector<uint8_t> onInnerDome;             // per pixel: all its samples within innerDomeReach
+    std::vector<int> firstScanRow, endScanRow;       // per column: the rows the shadow scan must visit
+    std::vector<std::pair<int, int>> scanColumns;    // per row: the columns whose scan visits it
+    std::vector<std::pair<int, int>> insideColumns;  // per row: the columns with centreInside
+    std::vector<std::pair<int, int>> coveredColumns; // per row: the columns with coverage
+    std::vector<double> centres;                     // x of column i, and -y of row i
+    std::vector<uint8_t> centreInside;               // per pixel
+    std::vector<uint8_t> coverage;                   // per pixel: samples inside the knob, 0..4
+    std::vector<uint32_t> firstSample;               // per pixel: where its inside samples start
+    std::vector<int32_t> coveredIndex;               // per pixel: its place among the covered pixels, or -1
+    std::vector<uint8_t> turningGroove;              // per pixel: the groove following the lobes may show
+    std::vector<uint8_t> onInnerDome;                // per pixel: all its samples within innerDomeReach
     int numCovered = 0;
     KnobSamples samples;
 
@@ -247,20 +249,33 @@ inline ScreenGrid makeScreenGrid (int size, int numThreads)
         grid.endScanRow.push_back (end);
     }
 
-    // The knob is round, so the columns a row's scan visits lie side by side.
-    for (int row = 0; row < size; ++row)
+    // The knob is round, so in a row the columns a scan visits lie side by side, and so do those
+    // inside the knob and those covered; covered pixels are numbered row by row, so a row's are
+    // numbered in order.
+    const auto runOf = [size] (auto&& belongs)
     {
         int begin = size, end = 0;
         for (int column = 0; column < size; ++column)
         {
-            if (row >= grid.firstScanRow[(size_t) column] && row < grid.endScanRow[(size_t) column])
+            if (belongs (column))
             {
                 jassert (end == 0 || end == column);
                 begin = std::min (begin, column);
                 end = column + 1;
             }
         }
-        grid.scanColumns.emplace_back (std::min (begin, end), end);
+        return std::pair{ std::min (begin, end), end };
+    };
+
+    for (int row = 0; row < size; ++row)
+    {
+        grid.scanColumns.push_back (runOf (
+            [&] (int column)
+            { return row >= grid.firstScanRow[(size_t) column] && row < grid.endScanRow[(size_t) column]; }));
+        grid.insideColumns.push_back (
+            runOf ([&] (int column) { return grid.centreInside[grid.pixelIndex (row, column)] != 0; }));
+        grid.coveredColumns.push_back (
+            runOf ([&] (int column) { return grid.coverage[grid.pixelIndex (row, column)] != 0; }));
     }
 
     return grid;

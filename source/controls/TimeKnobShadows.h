@@ -39,6 +39,31 @@ public:
         return values[step] + (values[step + 1] - values[step]) * fraction;
     }
 
+    /** The same at two points, lane for lane the same value. Clamped to the ends of the table, a
+        point takes the end's value with a fraction of 0: exactly the 2 and 0 of the scalar form. */
+    DoublePair operator() (DoublePair x) const noexcept
+    {
+#if VAREVID_KNOB_SSE2
+        const auto clamped =
+            atMost (atLeast (x, DoublePair::all (ErfcTable::start)), DoublePair::all (ErfcTable::end));
+        const auto position = (clamped - DoublePair::all (ErfcTable::start)) * DoublePair::all (stepsPerUnit);
+        const auto steps = TruncatedPair::of (position);
+        const auto fraction = position - steps.whole;
+
+        // Each lane's two neighbouring values in one load; their difference in single precision, as
+        // the scalar form takes it.
+        const auto pairAt = [this] (int step) {
+            return _mm_castsi128_ps (
+                _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&values[(size_t) step])));
+        };
+        const auto both = _mm_unpacklo_ps (pairAt (steps.first), pairAt (steps.second));
+        const auto differences = _mm_sub_ps (_mm_movehl_ps (both, both), both);
+        return DoublePair{ _mm_cvtps_pd (both) } + DoublePair{ _mm_cvtps_pd (differences) } * fraction;
+#else
+        return DoublePair::of ((*this) (x.first()), (*this) (x.second()));
+#endif
+    }
+
 private:
     static constexpr int stepsPerUnit = 512;
     static constexpr auto numSteps = (size_t) ((ErfcTable::end - ErfcTable::start) * stepsPerUnit);
@@ -48,21 +73,27 @@ private:
         const auto& exact = ErfcTable::get();
         for (size_t i = 0; i <= numSteps; ++i)
             values[i] = (float) exact (ErfcTable::start + (double) i / stepsPerUnit);
+        values[numSteps + 1] = 0.0f;
     }
 
-    std::array<float, numSteps + 1> values;
+    // One value past the end, so that a point clamped to the end reads a pair.
+    std::array<float, numSteps + 2> values;
 };
 
-/** What the shadow scan leaves for a frame's covered pixels: how far each pixel lies below each
-    of its three horizons, from which its visibility follows exactly, and (for the single-precision
-    shading) that visibility to within coarseVisibilityError: half the coarse function's error. */
+/** What the shadow scan leaves for a frame's covered pixels, by their place among the covered
+    pixels: their visibility to within coarseVisibilityError (coarse: half the coarse function's
+    error), which the single-precision shading uses, and for the covered pixels of the rows
+    scanned last how far each lies below each of its three horizons, from which its exact
+    visibility follows. Only the rows just scanned: the shading reads them before the scan moves
+    on, and so they stay in cache. */
 struct FrameShadows
 {
-    using Depths = std::array<double, 3>;
-    std::vector<Depths> depths;
     std::vector<double> coarse;
 
-    static double visibilityOf (const Depths& d) noexcept
+    std::array<std::vector<double>, 3> depths; // by place, from firstPlace on
+    size_t firstPlace = 0;
+
+    static double visibilityOf (const std::array<double, 3>& d) noexcept
     {
         const auto& erfc = ErfcTable::get();
         double sum = 0.0;
@@ -71,27 +102,37 @@ struct FrameShadows
         return sum / 3.0;
     }
 
-    static double coarseVisibilityOf (const Depths& d) noexcept
+    /** Two pixels' coarse visibility from their depths below the three horizons. */
+    static DoublePair coarseVisibilityOf (const std::array<DoublePair, 3>& d, const CoarseErfc& erfc) noexcept
     {
-        const auto& erfc = CoarseErfc::get();
-        return (0.5 * erfc ((d[0] - 0.002) * 250.0) + 0.5 * erfc ((d[1] - 0.002) * 250.0) +
-                0.5 * erfc ((d[2] - 0.002) * 250.0)) /
-               3.0;
+        const auto term = [&erfc] (DoublePair depth) {
+            return DoublePair::all (0.5) * erfc ((depth - DoublePair::all (0.002)) * DoublePair::all (250.0));
+        };
+        return (term (d[0]) + term (d[1]) + term (d[2])) / DoublePair::all (3.0);
     }
 
-    double exact (size_t covered) const noexcept { return visibilityOf (depths[covered]); }
+    /** The exact visibility of a covered pixel of the rows scanned last. */
+    double exact (size_t covered) const noexcept
+    {
+        const auto i = covered - firstPlace;
+        jassert (i < depths[0].size());
+        return visibilityOf ({ depths[0][i], depths[1][i], depths[2][i] });
+    }
 };
 
 /** Light comes from above the image's top edge at three elevations; each column is scanned
-    downwards, keeping for each elevation the height of the horizon the light has to clear. */
+    downwards, keeping for each elevation the height of the horizon the light has to clear. The
+    columns are independent and are stepped two at a time where they can, each lane doing exactly
+    the operations of a column's own step. */
 class HorizonScan
 {
 public:
     explicit HorizonScan (int size)
         : drops{ 2.58 / size * 70.0 / 81.0, 2.58 / size * 7.0 / 9.0, 2.58 / size * 70.0 / 99.0 }
     {
+        // A spare column, so that the last column too can be read as the first of a pair.
         for (auto& h : horizons)
-            h.assign ((size_t) size, -10.0);
+            h.assign ((size_t) (size + 1), -10.0);
     }
 
     /** Starts a column's scan at a later row: the horizons the skipped rows of height 0 leave. */
@@ -102,22 +143,51 @@ public:
                 h[(size_t) column] = 0.0;
     }
 
-    /** Moves the horizons of a column past a pixel of height h; returns how far below each
-        horizon the pixel lies. */
-    FrameShadows::Depths step (int column, double h) noexcept
+    /** Moves the horizons of numColumns (1 or 2) columns from column on past pixels of heights h
+        (the first lane for one column); returns how far below each horizon the pixels lie. */
+    template <int numColumns>
+    std::array<DoublePair, 3> step (int column, DoublePair h) noexcept
     {
-        FrameShadows::Depths depths;
+        std::array<DoublePair, 3> depths;
         for (size_t k = 0; k < 3; ++k)
         {
-            auto& horizon = horizons[k][(size_t) column];
-            const auto t = horizon - drops[k];
+            auto* horizon = horizons[k].data() + column;
+            const auto t = loadPair (horizon) - DoublePair::all (drops[k]);
             depths[k] = t - h;
-            horizon = std::max (h, t);
+            store<numColumns> (horizon, laterHorizon (h, t));
         }
         return depths;
     }
 
+    static DoublePair loadPair (const double* from) noexcept { return DoublePair::of (from[0], from[1]); }
+
+    template <int numColumns>
+    static void store (double* to, DoublePair value) noexcept
+    {
+#if VAREVID_KNOB_SSE2
+        if constexpr (numColumns == 2)
+            _mm_storeu_pd (to, value.lanes);
+        else
+            _mm_store_sd (to, value.lanes);
+#else
+        to[0] = value.first();
+        if constexpr (numColumns == 2)
+            to[1] = value.second();
+#endif
+    }
+
 private:
+    /** std::max (h, t) in each lane: on SSE2 maxpd (t, h), which like it gives h where neither is
+        greater. */
+    static DoublePair laterHorizon (DoublePair h, DoublePair t) noexcept
+    {
+#if VAREVID_KNOB_SSE2
+        return { _mm_max_pd (t.lanes, h.lanes) };
+#else
+        return DoublePair::of (std::max (h.first(), t.first()), std::max (h.second(), t.second()));
+#endif
+    }
+
     std::array<double, 3> drops;
     std::array<std::vector<double>, 3> horizons;
 };
@@ -137,56 +207,116 @@ public:
         , withCoarse (coarseToo)
         , scans ((size_t) n, HorizonScan (g.size))
     {
+        columnX.assign (grid.centres.begin(), grid.centres.end());
+        columnX.push_back (0.0); // the spare column
+
+        rowPlaces.push_back (0);
+        for (const auto& [begin, end] : grid.coveredColumns)
+            rowPlaces.push_back (rowPlaces.back() + (size_t) (end - begin));
+
         for (int i = 0; i < count; ++i)
         {
-            shadows[i].depths.resize ((size_t) grid.numCovered);
             shadows[i].coarse.resize (withCoarse ? (size_t) grid.numCovered : 0);
             for (int column = 0; column < grid.size; ++column)
                 scans[(size_t) i].startColumnAt (column, grid.firstScanRow[(size_t) column]);
         }
     }
 
-    /** Moves every frame's scan on to rowEnd; rows must be scanned in order. */
+    /** Moves every frame's scan on to rowEnd; rows must be scanned in order. The depths of
+        earlier rows are forgotten. */
     void scanRows (int rowBegin, int rowEnd)
     {
-        for (int row = rowBegin; row < rowEnd; ++row)
+        const auto firstPlace = rowPlaces[(size_t) rowBegin];
+        const auto numPlaces = rowPlaces[(size_t) rowEnd] - firstPlace;
+        for (int i = 0; i < count; ++i)
         {
-            const auto y = -grid.centres[(size_t) row];
-            for (int i = 0; i < count; ++i)
-            {
-                const auto rot = rotations[i];
-                auto& scan = scans[(size_t) i];
-                auto& frame = shadows[i];
-
-                for (int column = grid.scanColumns[(size_t) row].first,
-                         end = grid.scanColumns[(size_t) row].second;
-                     column < end; ++column)
-                {
-                    const auto index = grid.pixelIndex (row, column);
-                    const auto x = grid.centres[(size_t) column];
-                    const auto h = grid.centreInside[index] != 0
-                                       ? map.sample<false> (rot.u (x, y), rot.v (x, y)).h
-                                       : 0.0;
-                    const auto depths = scan.step (column, h);
-                    const auto covered = grid.coveredIndex[index];
-                    if (covered >= 0)
-                    {
-                        frame.depths[(size_t) covered] = depths;
-                        if (withCoarse)
-                            frame.coarse[(size_t) covered] = FrameShadows::coarseVisibilityOf (depths);
-                    }
-                }
-            }
+            shadows[i].firstPlace = firstPlace;
+            for (auto& d : shadows[i].depths)
+                if (d.size() < numPlaces)
+                    d.resize (numPlaces);
         }
+
+        for (int row = rowBegin; row < rowEnd; ++row)
+            for (int i = 0; i < count; ++i)
+                scanRow (i, row);
     }
 
 private:
+    /** One frame's scan of one row: what its columns share. */
+    struct RowScan
+    {
+        HorizonScan& scan;
+        FrameShadows& frame;
+        std::pair<int, int> inside, covered;
+        size_t firstPlace;
+        DoublePair cosA, sinA, ySin, yCos;
+    };
+
+    void scanRow (int i, int row) noexcept
+    {
+        const auto rot = rotations[i];
+        const auto y = DoublePair::all (-grid.centres[(size_t) row]);
+        const auto cosA = DoublePair::all (rot.cosA), sinA = DoublePair::all (rot.sinA);
+        const RowScan r{ scans[(size_t) i],
+                         shadows[i],
+                         grid.insideColumns[(size_t) row],
+                         grid.coveredColumns[(size_t) row],
+                         rowPlaces[(size_t) row],
+                         cosA,
+                         sinA,
+                         y * sinA,
+                         y * cosA };
+
+        // Where the scan, the knob and the covered pixels overlap (most of the row), two columns
+        // at a time; the few at the ends one by one.
+        const auto [begin, end] = grid.scanColumns[(size_t) row];
+        const auto pairsEnd = std::min ({ end, r.inside.second, r.covered.second });
+        const auto pairsBegin = std::min (std::max ({ begin, r.inside.first, r.covered.first }), pairsEnd);
+
+        int column = begin;
+        for (; column < pairsBegin; ++column)
+            scanColumns<1> (r, column);
+        for (; column + 2 <= pairsEnd; column += 2)
+            scanColumns<2> (r, column);
+        for (; column < end; ++column)
+            scanColumns<1> (r, column);
+    }
+
+    /** Steps a column, or a pair of columns inside the knob and covered, past their pixels. */
+    template <int numColumns>
+    void scanColumns (const RowScan& r, int column) noexcept
+    {
+        const auto contains = [column] (std::pair<int, int> run)
+        { return numColumns == 2 || (column >= run.first && column < run.second); };
+
+        // Rotation::u and v, and the map's height where the pixel centre is inside the knob. A single
+        // column rides in both lanes.
+        const auto x = HorizonScan::loadPair (&columnX[(size_t) column]);
+        const auto xs = numColumns == 2 ? x : DoublePair::all (x.first());
+        const auto h = contains (r.inside) ? map.heightsAt (xs * r.cosA - r.ySin, xs * r.sinA + r.yCos)
+                                           : DoublePair::all (0.0);
+
+        const auto depths = r.scan.step<numColumns> (column, h);
+        if (!contains (r.covered))
+            return;
+
+        const auto place = r.firstPlace + (size_t) (column - r.covered.first);
+        for (size_t k = 0; k < 3; ++k)
+            HorizonScan::store<numColumns> (&r.frame.depths[k][place - r.frame.firstPlace], depths[k]);
+        if (withCoarse)
+            HorizonScan::store<numColumns> (&r.frame.coarse[place],
+                                            FrameShadows::coarseVisibilityOf (depths, erfc));
+    }
+
     const HeightMap& map;
     const ScreenGrid& grid;
     const Rotation* rotations;
     int count;
     FrameShadows* shadows;
     bool withCoarse;
+    const CoarseErfc& erfc = CoarseErfc::get();
     std::vector<HorizonScan> scans;
+    std::vector<double> columnX;   // the pixel centres' x, and a spare column
+    std::vector<size_t> rowPlaces; // per row: the place of its first covered pixel
 };
 } // namespace varevid::knob::timeknob
