@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace varevid::knob
@@ -83,6 +84,24 @@ namespace
         return FrameBank::numFrames - 1 - frame;
     }
 
+    /** Makes a frame's pixels outside the knob transparent in some rows: on either side of each
+        row's covered columns (mirrored for the mirror image). */
+    void clearUncovered (juce::Image::BitmapData& bitmap, const ScreenGrid& grid, int rowBegin, int rowEnd,
+                         bool mirrored)
+    {
+        for (int row = rowBegin; row < rowEnd; ++row)
+        {
+            auto [begin, end] = grid.coveredColumns[(size_t) row];
+            if (mirrored)
+                std::tie (begin, end) = std::pair{ grid.size - end, grid.size - begin };
+
+            auto* line = bitmap.getLinePointer (row);
+            const auto pixel = (size_t) bitmap.pixelStride;
+            std::memset (line, 0, (size_t) begin * pixel);
+            std::memset (line + (size_t) end * pixel, 0, (size_t) (grid.size - end) * pixel);
+        }
+    }
+
     /** Frames a few degrees apart turn a screen block to nearly the same part of the map, so a group
         of neighbouring frame pairs is shaded block by block, each block for every pair of the group
         while its part of the map is in cache. */
@@ -98,10 +117,12 @@ namespace
             std::array<Rotation, size> rotations{};
             std::vector<std::unique_ptr<juce::Image::BitmapData>> bitmaps, mirroredBitmaps;
 
+            // Not cleared when made: the shading writes every covered pixel and clearUncovered the
+            // rest, strip by strip, so that each line is written once, while in cache.
             const auto makeBitmap = [&grid] (juce::Image& frame)
             {
                 frame =
-                    juce::Image (juce::Image::ARGB, grid.size, grid.size, true, juce::SoftwareImageType());
+                    juce::Image (juce::Image::ARGB, grid.size, grid.size, false, juce::SoftwareImageType());
                 return std::make_unique<juce::Image::BitmapData> (frame, juce::Image::BitmapData::writeOnly);
             };
 
@@ -123,7 +144,15 @@ namespace
             constexpr int block = 8;
             for (int top = 0; top < grid.size; top += block)
             {
-                scans.scanRows (top, std::min (top + block, grid.size));
+                const auto bottom = std::min (top + block, grid.size);
+                scans.scanRows (top, bottom);
+                for (int i = 0; i < count; ++i)
+                {
+                    clearUncovered (*bitmaps[(size_t) i], grid, top, bottom, false);
+                    if (mirroredBitmaps[(size_t) i] != nullptr)
+                        clearUncovered (*mirroredBitmaps[(size_t) i], grid, top, bottom, true);
+                }
+
                 for (int left = 0; left < grid.size; left += block)
                     for (int i = 0; i < count; ++i)
                         shadeBlock (*bitmaps[(size_t) i], mirroredBitmaps[(size_t) i].get(), map, grid,
@@ -147,7 +176,7 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads, TimeKnobShading
     const HeightMap map (numThreads);
     const auto grid = makeScreenGrid (size, numThreads);
 
-    // Each frame's image is made (and cleared) by the thread that renders it.
+    // Each frame's image is made by the thread that renders it.
     FrameBank bank;
     bank.frames.resize (FrameBank::numFrames);
 
