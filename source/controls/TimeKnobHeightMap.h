@@ -122,6 +122,18 @@ public:
         : normals (storedCells)
         , heights (storedCells)
     {
+        // The 13 MB come fresh from the system, whose first touch of each page costs more than
+        // clearing it: they are cleared a row of tiles at a time, spread over the threads.
+        jassert (reinterpret_cast<uintptr_t> (normals.get()) % alignof (MapNormal) == 0);
+        constexpr auto cellsPerTileRow = (size_t) tilesPerRow * tileCells;
+        parallelFor (tilesPerRow, numThreads,
+                     [this] (int tileRow, int)
+                     {
+                         const auto first = (size_t) tileRow * cellsPerTileRow;
+                         std::fill_n (normals.get() + first, cellsPerTileRow, MapNormal{});
+                         std::fill_n (heights.get() + first, cellsPerTileRow, 0.0f);
+                     });
+
         constexpr double step = 0.0008;
         constexpr int last = cells - 1;
 
@@ -358,7 +370,7 @@ private:
             put (tileRow - 1, tileColumn - 1, tileSide, tileSide);
     }
 
-    std::vector<MapNormal> normals;
-    std::vector<float> heights; // apart from the normals: the shadow scan reads only these
+    juce::HeapBlock<MapNormal> normals;
+    juce::HeapBlock<float> heights; // apart from the normals: the shadow scan reads only these
 };
 } // namespace varevid::knob::timeknob

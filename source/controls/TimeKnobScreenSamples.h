@@ -68,6 +68,12 @@ struct KnobSamples
 
     size_t size() const noexcept { return x.size(); }
 
+    void reserve (size_t count)
+    {
+        for (auto* v : { &x, &y, &r })
+            v->reserve (count);
+    }
+
     void add (double sx, double sy, double sr)
     {
         x.push_back (sx);
@@ -185,6 +191,14 @@ inline ScreenGrid makeScreenGrid (int size, int numThreads)
 
     const auto quarter = [size] (int i, int offset)
     { return (4.0 * i + offset - 2.0 * size) / (2.0 * size) * viewExtent; };
+
+    // Room for every sample and pixel up front: growing would copy, and touch twice the memory.
+    const auto numPixels = (size_t) size * (size_t) size;
+    grid.samples.reserve (4 * numPixels + 3);
+    for (auto* v : { &grid.centreInside, &grid.coverage, &grid.turningGroove, &grid.onInnerDome })
+        v->reserve (numPixels);
+    grid.firstSample.reserve (numPixels);
+    grid.coveredIndex.reserve (numPixels);
 
     for (int row = 0; row < size; ++row)
     {
