@@ -214,7 +214,7 @@ public:
 
     /** sample<false> at two points at once, which must both lie within the unit circle: each lane
         works out exactly what sample<false> does. */
-    DoublePair heightsAt (DoublePair u, DoublePair v) const noexcept
+    DoublePair sampleHeights (DoublePair u, DoublePair v) const noexcept
     {
         const auto perUnit = DoublePair::all (cellsPerUnit), half = DoublePair::all (halfSpan);
         const auto fx = u * perUnit + half, fy = half - v * perUnit;

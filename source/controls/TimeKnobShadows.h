@@ -293,7 +293,7 @@ private:
         // column rides in both lanes.
         const auto x = HorizonScan::loadPair (&columnX[(size_t) column]);
         const auto xs = numColumns == 2 ? x : DoublePair::all (x.first());
-        const auto h = contains (r.inside) ? map.heightsAt (xs * r.cosA - r.ySin, xs * r.sinA + r.yCos)
+        const auto h = contains (r.inside) ? map.sampleHeights (xs * r.cosA - r.ySin, xs * r.sinA + r.yCos)
                                            : DoublePair::all (0.0);
 
         const auto depths = r.scan.step<numColumns> (column, h);
