@@ -303,21 +303,26 @@ int LoopEcho::processSpan (const float* in0, const float* in1, float* out0, floa
 }
 
 // One chunk of the fading-in echo, the same arithmetic as process in the same order per sample,
-// laid out as loops over the chunk: what runs from sample to sample (fade, gate, wobble, then
-// the low-pass over the reads) in locals, and everything else as plain loops the compiler can run
-// several samples at a time. Returns the samples done: a non-finite read or low-pass ends the
-// chunk there with a reset.
+// laid out as loops over the chunk: the wobble's sines and the reads, which no recursion feeds, as
+// plain loops the compiler can run several samples at a time; then everything that runs from
+// sample to sample (fade, gate, wobble phases and the low-pass over the reads) in one loop of
+// locals; then the writes. Returns the samples done: a non-finite read or low-pass
+// ends the chunk there with a reset.
 int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, float* out1, int numSamples,
                             double delay, double depth) noexcept
 {
     const auto n = (size_t) numSamples;
     ChunkState chunk;
+    const auto phaseAtStart = lfoPhase;
 
-    advanceChunkState (chunk, n);
+    chunkWobble (chunk, wobbleAnchorPhase (n), n);
     readChunk (chunk, n, delay, depth);
+    advanceChunkState (chunk, phaseAtStart, n);
 
+    // A non-finite read makes its low-pass non-finite, and a non-finite low-pass stays so (an
+    // infinity turns into NaN on the next step): the chunk's last low-passes tell for all of it.
     auto count = n;
-    if (chunk.finiteCheck != 0.0)
+    if (!allFinite (chunk.lows[0][n - 1], chunk.lows[1][n - 1]))
         count = firstNonFinite (chunk, n);
 
     writeChunk (chunk, in0, in1, count);
@@ -344,23 +349,48 @@ int LoopEcho::processChunk (const float* in0, const float* in1, float* out0, flo
     return (int) n;
 }
 
-// Fade, gate and wobble for every sample of the chunk. The fade and the gate hold still once they
-// have arrived, and most samples find them there.
-void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
+inline void LoopEcho::stepWobblePhases (std::array<double, 2>& phase) const noexcept
+{
+    for (size_t side = 0; side < 2; ++side)
+    {
+        phase[side] += steps.lfo[side];
+        if (phase[side] >= twoPi)
+            phase[side] -= twoPi;
+    }
+}
+
+// The wobble's anchor moves on at most once in a chunk, and only when it is put back onto lfoPhase
+// there does it need the phase of that sample; otherwise lfoPhase as it stands will do.
+std::array<double, 2> LoopEcho::wobbleAnchorPhase (size_t n) const noexcept
+{
+    static_assert (chunkLength <= wobbleSpan);
+    const auto anchorAt =
+        wobbleAnchorsLeft <= 0 || wobbleOffset == wobbleSpan ? 0 : (size_t) (wobbleSpan - wobbleOffset);
+    auto phase = lfoPhase;
+
+    if (anchorAt < n && wobbleAnchorsLeft <= 1)
+        for (size_t k = 0; k < anchorAt; ++k)
+            stepWobblePhases (phase);
+
+    return phase;
+}
+
+// Fade, gate, wobble phases and the low-pass for every sample of the chunk, from the wobble phases
+// at its start, in one loop: the low-pass's recursion is the longest chain of the echo, and the
+// others, short ones, keep it company instead of taking a loop of their own. The fade and the gate
+// hold still once they have arrived, and most samples find them there.
+void LoopEcho::advanceChunkState (ChunkState& chunk, const std::array<double, 2>& phaseAtStart,
+                                  size_t n) noexcept
 {
     const auto fadeStep = jitterMode ? steps.jitterFadeIn : steps.pingPongFadeIn;
     const auto slew = steps.gateSlew;
     const auto phaseStep = steps.gatePhase;
+    const auto coefficient = lowpassCoefficient;
     auto fadeNow = fade;
     auto gateNow = gate;
     auto phase = gatePhase;
-    auto lfo = lfoPhase;
-
-    // The wobble's anchor moves on at most once in a chunk, and only there does it need the phase.
-    static_assert (chunkLength <= wobbleSpan);
-    const auto anchorAt =
-        wobbleAnchorsLeft <= 0 || wobbleOffset == wobbleSpan ? 0 : (size_t) (wobbleSpan - wobbleOffset);
-    auto anchorPhase = lfo;
+    auto lfo = phaseAtStart;
+    auto low = lowpass;
 
     for (size_t k = 0; k < n; ++k)
     {
@@ -376,21 +406,18 @@ void LoopEcho::advanceChunkState (ChunkState& chunk, size_t n) noexcept
             phase -= 2.0;
         chunk.gates[k] = 0.72 * gateNow;
 
-        if (k == anchorAt)
-            anchorPhase = lfo;
+        stepWobblePhases (lfo);
 
         for (size_t side = 0; side < 2; ++side)
         {
-            lfo[side] += steps.lfo[side];
-            if (lfo[side] >= twoPi)
-                lfo[side] -= twoPi;
+            low[side] += (chunk.reads[side][k] - low[side]) * coefficient;
+            chunk.lows[side][k] = low[side];
         }
     }
 
     fade = fadeNow;
     gate = gateNow;
     gatePhase = phase;
-    chunkWobble (chunk, anchorPhase, n);
     lfoPhase = lfo;
 }
 
@@ -426,62 +453,79 @@ void LoopEcho::chunkWobble (ChunkState& chunk, const std::array<double, 2>& anch
     }
 }
 
-// The wobbling reads and the low-pass over them. The positions are worked out for the whole chunk
-// first; the reads themselves then run with the low-pass, whose recursion they keep company.
+// The read positions of one side of a chunk. Where the chunk can neither reach the ends of the
+// read distances' range nor read behind the start of the line, the clamp and the wrap would
+// change nothing, and the loop runs without them.
+template <bool mayReachEnds>
+void LoopEcho::chunkPositions (const double* sines, size_t n, double delay, double depth, int32_t* indices,
+                               double* fractions) const noexcept
+{
+    for (size_t k = 0; k < n; ++k)
+    {
+        auto distance = delay + sines[k] * depth;
+        // min and max rather than std::clamp, which keeps the loop from running two samples at a time.
+        if constexpr (mayReachEnds)
+            distance = std::min (std::max (distance, 1.0), longestDelay);
+
+        auto position = (writeIndex + (int32_t) k) - distance;
+        if constexpr (mayReachEnds)
+            position += position < 0.0 ? (double) lineLength : 0.0;
+
+        const auto j = (int32_t) position;
+        indices[k] = j;
+        fractions[k] = position - j;
+    }
+}
+
+// The wobbling reads. The positions are worked out for the whole chunk first, then the reads, which
+// depend on nothing else of the chunk: both are plain loops.
 void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept
 {
     std::array<std::array<int32_t, chunkLength>, 2> indices;
-    std::array<std::array<double, chunkLength>, 2> fractions, distances;
+    std::array<std::array<double, chunkLength>, 2> fractions;
 
-    // min and max rather than std::clamp, which keeps the loop from running two samples at a time.
+    // The wobble's sine may stray past 1 by a rounding, hence the margin on its depth.
+    const auto farthest = delay + depth * 1.001;
+    const auto mayReachEnds = delay - depth * 1.001 < 1.0 || farthest > longestDelay || writeIndex < farthest;
+
     for (size_t side = 0; side < 2; ++side)
     {
+        if (mayReachEnds)
+            chunkPositions<true> (chunk.sines[side].data(), n, delay, depth, indices[side].data(),
+                                  fractions[side].data());
+        else
+            chunkPositions<false> (chunk.sines[side].data(), n, delay, depth, indices[side].data(),
+                                   fractions[side].data());
+    }
+
+    // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const auto* line = buffers[side].data();
+
         for (size_t k = 0; k < n; ++k)
         {
-            const auto distance =
-                std::min (std::max (delay + chunk.sines[side][k] * depth, 1.0), longestDelay);
-            auto position = (writeIndex + (int32_t) k) - distance;
-            position += position < 0.0 ? (double) lineLength : 0.0;
-            const auto j = (int32_t) position;
-            distances[side][k] = distance;
-            indices[side][k] = j;
-            fractions[side][k] = position - j;
+            const auto* at = line + indices[side][k];
+            const double a = at[0];
+            const double b = at[1];
+            chunk.reads[side][k] = a + (b - a) * fractions[side][k];
         }
     }
 
     // Nothing is unfilled once the lines hold more than the longest read distance: they have been
-    // written beyond it (a little beyond, the wobble's sine may stray past 1 by a rounding).
-    const auto someUnfilled = (double) filled < delay + depth * 1.001 + 1.0;
-    auto low = lowpass;
-    const auto coefficient = lowpassCoefficient;
-    // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
-    const float* const lines[2]{ buffers[0].data(), buffers[1].data() };
+    // written beyond it.
+    if ((double) filled >= farthest + 1.0)
+        return;
 
-    // x - x is 0 for a finite x and NaN otherwise, so each side's sum stays 0 exactly while its reads
-    // and low-passes are finite. The sums are chains of their own, shorter than the low-pass's, that
-    // run alongside it instead of in a pass of their own over the chunk.
-    std::array<double, 2> checks{};
-
-    for (size_t k = 0; k < n; ++k)
+    for (size_t side = 0; side < 2; ++side)
     {
-        for (size_t side = 0; side < 2; ++side)
+        for (size_t k = 0; k < n; ++k)
         {
-            const auto* at = lines[side] + indices[side][k];
-            const double a = at[0];
-            const double b = at[1];
-            auto read = a + (b - a) * fractions[side][k];
-
-            if (someUnfilled && (double) std::min (filled + (int32_t) k, lineLength) < distances[side][k])
-                read = 0.0;
-
-            chunk.reads[side][k] = read;
-            low[side] += (read - low[side]) * coefficient;
-            chunk.lows[side][k] = low[side];
-            checks[side] += (read - read) + (low[side] - low[side]);
+            const auto distance = std::clamp (delay + chunk.sines[side][k] * depth, 1.0, longestDelay);
+            if ((double) std::min (filled + (int32_t) k, lineLength) < distance)
+                chunk.reads[side][k] = 0.0;
         }
     }
-
-    chunk.finiteCheck = checks[0] + checks[1];
 }
 
 size_t LoopEcho::firstNonFinite (const ChunkState& chunk, size_t n) noexcept

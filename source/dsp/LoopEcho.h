@@ -97,18 +97,21 @@ private:
                       double delay, double depth) noexcept;
 
     // What a chunk works out per sample before it writes: [side][sample] where there are two. The
-    // fades are kept smooth-stepped, the form every use takes; finiteCheck is 0 exactly when every
-    // read and low-pass of the chunk is finite.
+    // fades are kept smooth-stepped, the form every use takes.
     struct ChunkState
     {
         std::array<double, chunkLength> shapedFades, gates;
         std::array<std::array<double, chunkLength>, 2> sines, reads, lows;
-        double finiteCheck = 0.0;
     };
 
-    void advanceChunkState (ChunkState& chunk, size_t n) noexcept;
-    void chunkWobble (ChunkState& chunk, const std::array<double, 2>& anchorPhase, size_t n) noexcept;
+    void stepWobblePhases (std::array<double, 2>& phase) const noexcept;
+    std::array<double, 2> wobbleAnchorPhase (size_t n) const noexcept;
+    void advanceChunkState (ChunkState& chunk, const std::array<double, 2>& phaseAtStart, size_t n) noexcept;
     void readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept;
+    template <bool mayReachEnds>
+    void chunkPositions (const double* sines, size_t n, double delay, double depth, int32_t* indices,
+                         double* fractions) const noexcept;
+    void chunkWobble (ChunkState& chunk, const std::array<double, 2>& anchorPhase, size_t n) noexcept;
     void writeChunk (const ChunkState& chunk, const float* in0, const float* in1, size_t count) noexcept;
     static size_t firstNonFinite (const ChunkState& chunk, size_t n) noexcept;
     static double delayFor (float loopLength, bool jitter) noexcept;
