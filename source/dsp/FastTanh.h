@@ -1,6 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define KELVO_TANH_SSE2 1
+#else
+#define KELVO_TANH_SSE2 0
+#endif
 
 namespace kelvo::dsp
 {
@@ -11,12 +19,31 @@ namespace kelvo::dsp
 // It comes in two halves, the clamp to the range the ratio covers and the ratio itself, so that
 // code running it over a run of samples can give each half a loop of its own: GCC leaves a loop
 // that selects and then divides unvectorised, but runs each half four samples at a time.
+
+// Beyond this the exact tanh rounds to +-1 within the approximation's error.
+inline constexpr float fastTanhLimit = 7.90531110763549805f;
+
 inline float fastTanhArgument (float x) noexcept
 {
-    // Beyond this the exact tanh rounds to +-1 within the approximation's error. min and max
-    // rather than std::clamp, which can come out as branches; a NaN still stays NaN.
-    constexpr float limit = 7.90531110763549805f;
-    return std::min (std::max (x, -limit), limit);
+    // min and max rather than std::clamp, which can come out as branches; a NaN still stays NaN.
+    return std::min (std::max (x, -fastTanhLimit), fastTanhLimit);
+}
+
+// fastTanhArgument over a run of samples, in place. GCC runs the plain loop four samples at a time
+// too, but selects with masks where SSE2 has a minimum and a maximum: maxps (-limit, x) is
+// x < -limit ? -limit : x and minps (limit, x) is limit < x ? limit : x, NaN included, exactly
+// std::max (x, -limit) and std::min (x, limit).
+inline void fastTanhArguments (float* x, size_t n) noexcept
+{
+    size_t i = 0;
+#if KELVO_TANH_SSE2
+    const auto low = _mm_set1_ps (-fastTanhLimit);
+    const auto high = _mm_set1_ps (fastTanhLimit);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_min_ps (high, _mm_max_ps (low, _mm_loadu_ps (x + i))));
+#endif
+    for (; i < n; ++i)
+        x[i] = fastTanhArgument (x[i]);
 }
 
 // The ratio, for an x that fastTanhArgument has clamped.

@@ -74,7 +74,9 @@ inline void loopWriteRun (const float* feed, const float* crossedTap, float* out
         const auto drive = 1.0f + 9.0f * saturation;
 
         for (size_t i = 0; i < n; ++i)
-            out[i] = fastTanhArgument (loopGain * crossedTap[i] * drive);
+            out[i] = loopGain * crossedTap[i] * drive;
+
+        fastTanhArguments (out, n);
 
         for (size_t i = 0; i < n; ++i)
         {

@@ -560,8 +560,7 @@ void LoopEcho::writeChunk (const ChunkState& chunk, const float* in0, const floa
     }
 
     for (auto& side : driven)
-        for (size_t k = 0; k < count; ++k)
-            side[k] = fastTanhArgument (side[k]);
+        fastTanhArguments (side.data(), count);
 
     for (size_t side = 0; side < 2; ++side)
     {

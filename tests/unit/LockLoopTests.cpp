@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -28,6 +30,37 @@ TEST (LockLoop, FastTanhMatchesTanhToFloatPrecisionAndSaturatesCleanly)
     EXPECT_EQ (kelvo::dsp::fastTanh (0.0f), 0.0f);
     EXPECT_NEAR (kelvo::dsp::fastTanh (1.0e30f), 1.0f, 5.0e-7f);
     EXPECT_NEAR (kelvo::dsp::fastTanh (-INFINITY), -1.0f, 5.0e-7f);
+}
+
+// The clamp over a run takes the vector path four samples at a time and the plain one for the rest;
+// both must give what the clamp of one sample gives, to the bit, at the edges of its range too.
+TEST (LockLoop, FastTanhArgumentsOverARunClampEachSampleLikeFastTanhArgument)
+{
+    constexpr auto limit = kelvo::dsp::fastTanhLimit;
+    const std::vector<float> samples{ NAN,
+                                      -INFINITY,
+                                      INFINITY,
+                                      -0.0f,
+                                      0.0f,
+                                      limit,
+                                      -limit,
+                                      std::nextafter (limit, INFINITY),
+                                      std::nextafter (-limit, -INFINITY),
+                                      std::nextafter (limit, 0.0f),
+                                      3.0f,
+                                      -1.0e30f,
+                                      -NAN };
+
+    for (size_t first = 0; first < 4; ++first)
+    {
+        std::vector<float> run (samples.begin() + (std::ptrdiff_t) first, samples.end());
+        kelvo::dsp::fastTanhArguments (run.data(), run.size());
+
+        for (size_t i = 0; i < run.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint32_t> (run[i]),
+                       std::bit_cast<uint32_t> (kelvo::dsp::fastTanhArgument (samples[first + i])))
+                << "sample " << first + i;
+    }
 }
 
 TEST (LockLoop, LoopWriteIsAnOrdinaryDelayUnlockedAndAUnityLoopLocked)
