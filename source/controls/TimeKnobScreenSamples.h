@@ -3,6 +3,8 @@
 #include "controls/TimeKnobHeightMap.h"
 
 #include <limits>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,21 +52,58 @@ inline DomeLighting domeLightingAt (double x, double y) noexcept
              0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (highlight), highlight };
 }
 
+/** std::allocator, except that growing a vector of plain numbers with resize leaves the new
+    elements uninitialised. For arrays that several threads write in full right after: the first
+    touch of their fresh pages, which costs more than writing them, is then spread over those
+    threads too instead of made by one. */
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+
+    UninitialisedAllocator() = default;
+
+    template <typename U>
+    UninitialisedAllocator (const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+
+    template <typename U>
+    void construct (U*) noexcept
+    {
+        static_assert (std::is_trivially_default_constructible_v<U>);
+    }
+
+    template <typename U, typename... Args>
+    void construct (U* p, Args&&... args)
+    {
+        std::construct_at (p, std::forward<Args> (args)...);
+    }
+};
+
+/** An array that KnobSamples::describe fills, every element of it, spread over threads. */
+template <typename T>
+using FilledInParallel = std::vector<T, UninitialisedAllocator<T>>;
+
 /** The samples inside the knob, pixel after pixel, one array per quantity so that the frame
     loops run over them in step. */
 struct KnobSamples
 {
     std::vector<double> x, y, r;
-    std::vector<double> groove;           // the groove darkening, where it does not depend on the lobes
-    std::vector<double> innerSheen;       // sheen and turning rings of the inner disc
-    std::vector<double> rimLight;         // lit rim, before the visibility
-    std::vector<double> grooveBound;      // above any darkening the turning groove can give here
-    std::vector<double> lobeCos, lobeSin; // cos and sin of 10 atan2 (x, y), where the groove turns
-    std::vector<uint8_t> grooveTurns;     // the groove follows the lobes here: worked out per frame
-    std::vector<float> fixedShade;        // sheen less the fixed groove, for the single-precision path
-    std::vector<float> rimShade;          // the lit rim's share per unit of visibility, likewise
-    std::vector<float> domeFill, domeFillMirrored, domeKey; // DomeLighting, within innerDomeReach
-    std::vector<float> domeHighlight;
+    FilledInParallel<double> groove;           // the groove darkening, where it does not depend on the lobes
+    FilledInParallel<double> innerSheen;       // sheen and turning rings of the inner disc
+    FilledInParallel<double> rimLight;         // lit rim, before the visibility
+    FilledInParallel<double> grooveBound;      // above any darkening the turning groove can give here
+    FilledInParallel<double> lobeCos, lobeSin; // cos and sin of 10 atan2 (x, y), where the groove turns
+    FilledInParallel<uint8_t> grooveTurns;     // the groove follows the lobes here: worked out per frame
+    FilledInParallel<float> fixedShade;        // sheen less the fixed groove, for the single-precision path
+    FilledInParallel<float> rimShade;          // the lit rim's share per unit of visibility, likewise
+    FilledInParallel<float> domeFill, domeFillMirrored, domeKey; // DomeLighting, within innerDomeReach
+    FilledInParallel<float> domeHighlight;
 
     size_t size() const noexcept { return x.size(); }
 
@@ -85,6 +124,7 @@ struct KnobSamples
         costs a few transcendental functions. */
     void describe (int numThreads)
     {
+        // Left uninitialised: describe (k) writes every array at every k.
         const auto count = size();
         for (auto* v : { &groove, &innerSheen, &rimLight, &grooveBound, &lobeCos, &lobeSin })
             v->resize (count);
