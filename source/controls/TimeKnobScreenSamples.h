@@ -2,6 +2,7 @@
 
 #include "controls/TimeKnobHeightMap.h"
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -85,7 +86,7 @@ struct UninitialisedAllocator : std::allocator<T>
     }
 };
 
-/** An array that KnobSamples::describe fills, every element of it, spread over threads. */
+/** An array that threads fill, every element of it, right after it is made. */
 template <typename T>
 using FilledInParallel = std::vector<T, UninitialisedAllocator<T>>;
 
@@ -93,7 +94,7 @@ using FilledInParallel = std::vector<T, UninitialisedAllocator<T>>;
     loops run over them in step. */
 struct KnobSamples
 {
-    std::vector<double> x, y, r;
+    FilledInParallel<double> x, y, r;
     FilledInParallel<double> groove;           // the groove darkening, where it does not depend on the lobes
     FilledInParallel<double> innerSheen;       // sheen and turning rings of the inner disc
     FilledInParallel<double> rimLight;         // lit rim, before the visibility
@@ -107,17 +108,18 @@ struct KnobSamples
 
     size_t size() const noexcept { return x.size(); }
 
-    void reserve (size_t count)
+    /** Makes room for count samples, whose places the caller then fills. */
+    void resize (size_t count)
     {
         for (auto* v : { &x, &y, &r })
-            v->reserve (count);
+            v->resize (count);
     }
 
-    void add (double sx, double sy, double sr)
+    void put (size_t k, double sx, double sy, double sr) noexcept
     {
-        x.push_back (sx);
-        y.push_back (sy);
-        r.push_back (sr);
+        x[k] = sx;
+        y[k] = sy;
+        r[k] = sr;
     }
 
     /** Works out everything else about the samples added, spread over threads: each sample
@@ -232,46 +234,90 @@ inline ScreenGrid makeScreenGrid (int size, int numThreads)
     const auto quarter = [size] (int i, int offset)
     { return (4.0 * i + offset - 2.0 * size) / (2.0 * size) * viewExtent; };
 
-    // Room for every sample and pixel up front: growing would copy, and touch twice the memory.
+    // Which samples of each pixel lie inside the knob, and where each row's samples and covered
+    // pixels start; then the samples, in the same order, row by row spread over threads.
     const auto numPixels = (size_t) size * (size_t) size;
-    grid.samples.reserve (4 * numPixels + 3);
-    for (auto* v : { &grid.centreInside, &grid.coverage, &grid.turningGroove, &grid.onInnerDome })
-        v->reserve (numPixels);
-    grid.firstSample.reserve (numPixels);
-    grid.coveredIndex.reserve (numPixels);
+    grid.centreInside.resize (numPixels);
+    grid.coverage.resize (numPixels);
+    grid.firstSample.resize (numPixels);
+    grid.coveredIndex.resize (numPixels);
+    std::vector<uint8_t> insideSamples (numPixels); // bit n for sample n
+    std::vector<size_t> rowSamples ((size_t) size + 1), rowCovered ((size_t) size + 1);
 
-    for (int row = 0; row < size; ++row)
+    const auto sampleAt = [&] (int row, int column, int n)
     {
-        for (int column = 0; column < size; ++column)
-        {
-            const auto cx = grid.centres[(size_t) column], cy = -grid.centres[(size_t) row];
-            grid.centreInside.push_back (std::sqrt (cx * cx + cy * cy) <= 1.0 ? 1 : 0);
+        const auto x = quarter (column, n % 2 == 0 ? 1 : 3);
+        const auto y = -quarter (row, n < 2 ? 1 : 3);
+        return std::array{ x, y, std::sqrt (x * x + y * y) };
+    };
 
-            grid.firstSample.push_back ((uint32_t) grid.samples.size());
-            uint8_t inside = 0;
-            for (int n = 0; n < 4; ++n)
-            {
-                const auto x = quarter (column, n % 2 == 0 ? 1 : 3);
-                const auto y = -quarter (row, n < 2 ? 1 : 3);
-                const auto r = std::sqrt (x * x + y * y);
-                if (r <= 1.0)
-                {
-                    grid.samples.add (x, y, r);
-                    ++inside;
-                }
-            }
+    parallelFor (size, numThreads,
+                 [&] (int row, int)
+                 {
+                     size_t numSamples = 0, numCovered = 0;
+                     for (int column = 0; column < size; ++column)
+                     {
+                         const auto index = grid.pixelIndex (row, column);
+                         const auto cx = grid.centres[(size_t) column], cy = -grid.centres[(size_t) row];
+                         grid.centreInside[index] = std::sqrt (cx * cx + cy * cy) <= 1.0 ? 1 : 0;
 
-            grid.coverage.push_back (inside);
-            grid.coveredIndex.push_back (inside > 0 ? grid.numCovered++ : -1);
-        }
+                         uint8_t inside = 0, bits = 0;
+                         for (int n = 0; n < 4; ++n)
+                         {
+                             if (sampleAt (row, column, n)[2] <= 1.0)
+                             {
+                                 bits = (uint8_t) (bits | (1 << n));
+                                 ++inside;
+                             }
+                         }
+                         insideSamples[index] = bits;
+                         grid.coverage[index] = inside;
+                         numSamples += inside;
+                         numCovered += inside > 0 ? 1 : 0;
+                     }
+                     rowSamples[(size_t) row + 1] = numSamples;
+                     rowCovered[(size_t) row + 1] = numCovered;
+                 });
+
+    for (size_t row = 0; row < (size_t) size; ++row)
+    {
+        rowSamples[row + 1] += rowSamples[row];
+        rowCovered[row + 1] += rowCovered[row];
     }
+    grid.numCovered = (int) rowCovered.back();
 
     // Three more samples, never counted in a pixel, so that four samples can be read from the
     // first of any pixel.
-    for (int n = 0; n < 3; ++n)
-        grid.samples.add (0.0, 0.0, 0.0);
+    const auto numSamples = rowSamples.back();
+    grid.samples.resize (numSamples + 3);
+    for (size_t k = numSamples; k < numSamples + 3; ++k)
+        grid.samples.put (k, 0.0, 0.0, 0.0);
+
+    parallelFor (size, numThreads,
+                 [&] (int row, int)
+                 {
+                     auto k = rowSamples[(size_t) row];
+                     auto place = (int32_t) rowCovered[(size_t) row];
+                     for (int column = 0; column < size; ++column)
+                     {
+                         const auto index = grid.pixelIndex (row, column);
+                         grid.firstSample[index] = (uint32_t) k;
+                         for (int n = 0; n < 4; ++n)
+                         {
+                             if ((insideSamples[index] >> n & 1) != 0)
+                             {
+                                 const auto [x, y, r] = sampleAt (row, column, n);
+                                 grid.samples.put (k++, x, y, r);
+                             }
+                         }
+                         grid.coveredIndex[index] = grid.coverage[index] > 0 ? place++ : -1;
+                     }
+                 });
+
     grid.samples.describe (numThreads);
     const auto& samples = grid.samples;
+    grid.turningGroove.reserve (numPixels);
+    grid.onInnerDome.reserve (numPixels);
     for (size_t index = 0; index < grid.coverage.size(); ++index)
     {
         const auto first = (size_t) grid.firstSample[index], end = first + grid.coverage[index];
