@@ -29,6 +29,14 @@ void BM_TimeKnobBank (benchmark::State& state)
         benchmark::DoNotOptimize (renderTimeKnobBank (256, threadsFor (state)));
 }
 
+/** The same bank shaded with SSE2 vectors only, as on processors without AVX2. */
+void BM_TimeKnobBankWithoutAvx2 (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (
+            renderTimeKnobBank (256, threadsFor (state), TimeKnobShading::fastWithoutAvx2));
+}
+
 void BM_KnobShadowImages (benchmark::State& state)
 {
     for (auto _ : state)
@@ -66,5 +74,6 @@ void threadCounts (benchmark::internal::Benchmark* b)
 
 BENCHMARK (BM_GraphiteKnobBank)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_TimeKnobBank)->Apply (threadCounts)->Iterations (3);
+BENCHMARK (BM_TimeKnobBankWithoutAvx2)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_KnobShadowImages)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_AllKnobImages)->Apply (threadCounts)->Iterations (3);

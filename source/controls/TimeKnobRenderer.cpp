@@ -1,6 +1,6 @@
 #include "controls/TimeKnobRenderer.h"
 
-#include "controls/TimeKnobSinglePrecision.h"
+#include "controls/TimeKnobSinglePrecisionAvx2.h"
 
 #include <array>
 #include <cstring>
@@ -15,61 +15,225 @@ namespace
 {
     using namespace timeknob;
 
+    /** Where a block's pixels go: a frame turned by theta and, where given, the frame turned by
+        -theta, which gets the mirror image of each pixel at the mirrored column. */
+    struct BlockTarget
+    {
+        juce::Image::BitmapData& bitmap;
+        juce::Image::BitmapData* mirrored;
+        const HeightMap& map;
+        const ScreenGrid& grid;
+        const FrameTurn& turn;
+        const FrameShadows& shadows;
+
+        juce::PixelARGB* line (int row) const noexcept
+        {
+            return reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
+        }
+
+        juce::PixelARGB* mirroredLine (int row) const noexcept
+        {
+            return mirrored != nullptr ? reinterpret_cast<juce::PixelARGB*> (mirrored->getLinePointer (row))
+                                       : nullptr;
+        }
+
+        /** Shades a pixel and its mirror image in double precision. */
+        void shadeExactly (int row, int column, size_t index) const noexcept
+        {
+            const int covered = grid.coverage[index];
+            const auto sums = sumOfSampleValues (map, grid.samples, grid.firstSample[index], covered, turn,
+                                                 shadows.exact ((size_t) grid.coveredIndex[index]));
+            line (row)[column].set (pixelOf (sums.turned, covered));
+            if (auto* other = mirroredLine (row))
+                other[grid.size - 1 - column].set (pixelOf (sums.mirrored, covered));
+        }
+
+#if VAREVID_KNOB_SSE2
+        /** Writes a pixel and its mirror image whose opaque bytes single precision decided. */
+        void putCertain (int row, int column, size_t index, uint32_t turnedBytes,
+                         uint32_t mirroredBytes) const noexcept
+        {
+            const int covered = grid.coverage[index];
+            const auto put = [covered] (juce::PixelARGB& pixel, uint32_t bytes)
+            {
+                if (covered == 4)
+                    std::memcpy (static_cast<void*> (&pixel), &bytes, sizeof (bytes));
+                else
+                    pixel.set (partlyCovered (bytes, covered));
+            };
+            put (line (row)[column], turnedBytes);
+            if (auto* other = mirroredLine (row))
+                put (other[grid.size - 1 - column], mirroredBytes);
+        }
+
+        /** Shades a pixel and its mirror image in single precision, if that decides their bytes. */
+        bool shadeSingle (int row, int column, size_t index) const noexcept
+        {
+            const int covered = grid.coverage[index];
+            const auto first = grid.firstSample[index];
+            const auto vis = shadows.coarse[(size_t) grid.coveredIndex[index]];
+            SinglePrecisionPixel single;
+            uint32_t turnedBytes = 0, mirroredBytes = 0;
+            const auto shaded = grid.onInnerDome[index] != 0
+                                    ? (shadeDomePixelSingle (grid.samples, first, turn, vis, single), true)
+                                    : shadePixelSingle (map, grid.samples, first, covered, turn, vis,
+                                                        grid.turningGroove[index] != 0, single);
+            if (!shaded || !certainBytes (single.turned, single.bound, turnedBytes) ||
+                (mirrored != nullptr && !certainBytes (single.mirrored, single.bound, mirroredBytes)))
+                return false;
+
+            putCertain (row, column, index, turnedBytes, mirroredBytes);
+            return true;
+        }
+#endif
+    };
+
+#if VAREVID_KNOB_AVX2
+    /** The pixels of a block shaded two at a time on AVX2: each pixel waits for the next of its
+        kind (on the plain dome or not), and one left over at the end is shaded with itself. Pairs
+        on the plain dome are shaded at once; the others are gathered and shaded together at the
+        end, where all their map reads come before any of their lighting. */
+    class PairedShading
+    {
+    public:
+        explicit PairedShading (const BlockTarget& t) noexcept
+            : target (t)
+        {
+        }
+
+        VAREVID_KNOB_AVX2_FUNCTION void add (int row, int column, size_t index) noexcept
+        {
+            const auto dome = target.grid.onInnerDome[index] != 0;
+            auto& waiting = waitingOfKind[dome ? 1 : 0];
+            const Pixel pixel{ row, column, index };
+            if (waiting.row < 0)
+            {
+                waiting = pixel;
+                return;
+            }
+            pairUp (waiting, pixel, dome);
+            waiting.row = -1;
+        }
+
+        VAREVID_KNOB_AVX2_FUNCTION void finish() noexcept
+        {
+            for (int kind = 0; kind < 2; ++kind)
+                if (const auto& waiting = waitingOfKind[kind]; waiting.row >= 0)
+                    pairUp (waiting, waiting, kind == 1);
+            shadeGathered();
+        }
+
+    private:
+        struct Pixel
+        {
+            int row = -1, column = 0;
+            size_t index = 0;
+        };
+
+        struct Pair
+        {
+            Pixel pixels[2];
+            PixelPair pair;
+        };
+
+        // Enough for the pairs of an 8 x 8 block; a larger block is shaded in parts.
+        static constexpr int maxPairs = 32;
+
+        const BlockTarget& target;
+        Pixel waitingOfKind[2];
+        Pair pairs[maxPairs];
+        int numPairs = 0;
+
+        VAREVID_KNOB_AVX2_FUNCTION void pairUp (const Pixel& a, const Pixel& b, bool dome) noexcept
+        {
+            const auto& grid = target.grid;
+            Pair next{ { a, b }, {} };
+            for (size_t i = 0; i < 2; ++i)
+            {
+                const auto index = next.pixels[i].index;
+                next.pair.first[i] = grid.firstSample[index];
+                next.pair.count[i] = grid.coverage[index];
+                next.pair.vis[i] = target.shadows.coarse[(size_t) grid.coveredIndex[index]];
+                next.pair.turningGroove[i] = grid.turningGroove[index] != 0;
+            }
+
+            if (dome)
+            {
+                put (next, shadeDomePixelPair (grid.samples, next.pair, target.turn));
+                return;
+            }
+            if (numPairs == maxPairs)
+                shadeGathered();
+            pairs[numPairs++] = next;
+        }
+
+        VAREVID_KNOB_AVX2_FUNCTION void shadeGathered() noexcept
+        {
+            MappedPair mapped[maxPairs];
+            for (int k = 0; k < numPairs; ++k)
+                mapped[k] = mapPixelPair (target.map, target.grid.samples, pairs[k].pair, target.turn);
+            for (int k = 0; k < numPairs; ++k)
+                put (pairs[k], shadeMappedPair (target.grid.samples, pairs[k].pair, target.turn, mapped[k]));
+            numPairs = 0;
+        }
+
+        VAREVID_KNOB_AVX2_FUNCTION void put (const Pair& pair,
+                                             const SinglePrecisionPair& single) const noexcept
+        {
+            const auto bytes = certainBytes (single);
+            const auto wanted = target.mirrored != nullptr ? 3 : 1;
+            const auto [a, b] = pair.pixels;
+
+            for (int i = 0; i < (a.index == b.index ? 1 : 2); ++i)
+            {
+                const auto [row, column, index] = pair.pixels[i];
+                if (!single.shaded[i] || ((bytes.certain >> (2 * i)) & wanted) != wanted)
+                {
+                    target.shadeExactly (row, column, index);
+                    continue;
+                }
+                target.putCertain (row, column, index, bytes.turned[i], bytes.mirrored[i]);
+            }
+        }
+    };
+
+    VAREVID_KNOB_AVX2_FUNCTION void shadeBlockInPairs (const BlockTarget& target, juce::Rectangle<int> block)
+    {
+        PairedShading pairs (target);
+        for (int row = block.getY(); row < block.getBottom(); ++row)
+            for (int column = block.getX(); column < block.getRight(); ++column)
+                if (const auto index = target.grid.pixelIndex (row, column); target.grid.coverage[index] != 0)
+                    pairs.add (row, column, index);
+        pairs.finish();
+    }
+#endif
+
     /** Shades a block of a frame turned by theta and, where mirrored is given, the mirrored block
         of the frame turned by -theta. */
     void shadeBlock (juce::Image::BitmapData& bitmap, juce::Image::BitmapData* mirrored, const HeightMap& map,
                      const ScreenGrid& grid, const FrameTurn& turn, const FrameShadows& shadows,
-                     juce::Rectangle<int> block, TimeKnobShading shading)
+                     juce::Rectangle<int> block, [[maybe_unused]] TimeKnobShading shading)
     {
-        const auto singleFirst = VAREVID_KNOB_SSE2 && shading == TimeKnobShading::fast;
-
+        const BlockTarget target{ bitmap, mirrored, map, grid, turn, shadows };
+#if VAREVID_KNOB_AVX2
+        if (shading == TimeKnobShading::fast && avx2ShadingAvailable())
+            return shadeBlockInPairs (target, block);
+#endif
+#if VAREVID_KNOB_SSE2
+        const auto singleFirst = shading != TimeKnobShading::doublePrecision;
+#endif
         for (int row = block.getY(); row < block.getBottom(); ++row)
         {
-            auto* line = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (row));
-            auto* mirroredLine = mirrored != nullptr
-                                     ? reinterpret_cast<juce::PixelARGB*> (mirrored->getLinePointer (row))
-                                     : nullptr;
-
             for (int column = block.getX(); column < block.getRight(); ++column)
             {
                 const auto index = grid.pixelIndex (row, column);
-                const int covered = grid.coverage[index];
-                if (covered == 0)
+                if (grid.coverage[index] == 0)
                     continue;
-
-                const auto place = (size_t) grid.coveredIndex[index];
-                const auto first = grid.firstSample[index];
 #if VAREVID_KNOB_SSE2
-                const auto vis = singleFirst ? shadows.coarse[place] : 0.0;
-                SinglePrecisionPixel single;
-                uint32_t turnedPixel = 0, mirroredPixel = 0;
-                const auto shadedSingle =
-                    singleFirst &&
-                    (grid.onInnerDome[index] != 0
-                         ? (shadeDomePixelSingle (grid.samples, first, turn, vis, single), true)
-                         : shadePixelSingle (map, grid.samples, first, covered, turn, vis,
-                                             grid.turningGroove[index] != 0, single));
-                if (shadedSingle && certainBytes (single.turned, single.bound, turnedPixel) &&
-                    (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
-                {
-                    const auto put = [covered] (juce::PixelARGB& pixel, uint32_t bytes)
-                    {
-                        if (covered == 4)
-                            std::memcpy (static_cast<void*> (&pixel), &bytes, sizeof (bytes));
-                        else
-                            pixel.set (partlyCovered (bytes, covered));
-                    };
-                    put (line[column], turnedPixel);
-                    if (mirroredLine != nullptr)
-                        put (mirroredLine[grid.size - 1 - column], mirroredPixel);
+                if (singleFirst && target.shadeSingle (row, column, index))
                     continue;
-                }
 #endif
-                const auto sums =
-                    sumOfSampleValues (map, grid.samples, first, covered, turn, shadows.exact (place));
-                line[column].set (pixelOf (sums.turned, covered));
-                if (mirroredLine != nullptr)
-                    mirroredLine[grid.size - 1 - column].set (pixelOf (sums.mirrored, covered));
+                target.shadeExactly (row, column, index);
             }
         }
     }
@@ -140,7 +304,7 @@ namespace
             // A strip of rows is shaded as soon as its shadows are known, while their visibility is
             // still in cache.
             ShadowScans scans (map, grid, rotations.data(), count, shadows.data(),
-                               VAREVID_KNOB_SSE2 && shading == TimeKnobShading::fast);
+                               VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision);
             constexpr int block = 8;
             for (int top = 0; top < grid.size; top += block)
             {

@@ -7,12 +7,15 @@ namespace varevid::knob
 /** The side of the time-knob frames rendered for a requested size: 64..384 pixels. */
 int timeKnobFrameSize (int requestedSize) noexcept;
 
-/** How the time-knob frames are shaded. Either way gives the same frames: fast shades in single
-    precision wherever that provably decides every byte and in double precision elsewhere, and
-    doublePrecision shades everything in double precision (to show that the two agree). */
+/** How the time-knob frames are shaded. Every way gives the same frames: fast shades in single
+    precision wherever that provably decides every byte and in double precision elsewhere, in the
+    widest vectors the processor has (AVX2 where it has them); fastWithoutAvx2 does the same in SSE2
+    vectors even where AVX2 is there; doublePrecision shades everything in double precision. The
+    last two are there to show that all of them agree. */
 enum class TimeKnobShading
 {
     fast,
+    fastWithoutAvx2,
     doublePrecision
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -25,16 +26,23 @@ int firstDifferingFrame (const FrameBank& a, const FrameBank& b)
 
 // The fast shading decides most pixels in single precision, trusting a bound on its error; any
 // pixel where the bound is too tight shows up here as a frame that differs from the double-precision
-// shading. The sizes include the one the editor asks for and an odd one.
+// shading. Both single-precision routes are checked (where the processor has AVX2, fast takes it and
+// fastWithoutAvx2 the SSE2 one). The sizes include the one the editor asks for and an odd one.
 TEST (TimeKnobShading, FastShadingGivesExactlyTheDoublePrecisionFrames)
 {
+    const std::pair<TimeKnobShading, const char*> routes[] = {
+        { TimeKnobShading::fast, "fast" }, { TimeKnobShading::fastWithoutAvx2, "fastWithoutAvx2" }
+    };
     for (const auto size : { 256, 97 })
     {
-        SCOPED_TRACE (size);
-        const auto fast = renderTimeKnobBank (size, 2, TimeKnobShading::fast);
         const auto exact = renderTimeKnobBank (size, 2, TimeKnobShading::doublePrecision);
-        ASSERT_EQ (fast.frames.size(), exact.frames.size());
-        EXPECT_EQ (firstDifferingFrame (fast, exact), -1);
+        for (const auto& [shading, name] : routes)
+        {
+            SCOPED_TRACE (testing::Message() << name << " at " << size);
+            const auto fast = renderTimeKnobBank (size, 2, shading);
+            ASSERT_EQ (fast.frames.size(), exact.frames.size());
+            EXPECT_EQ (firstDifferingFrame (fast, exact), -1);
+        }
     }
 }
 } // namespace

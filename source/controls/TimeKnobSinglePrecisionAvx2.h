@@ -1,0 +1,491 @@
+#pragma once
+
+#include "controls/TimeKnobSinglePrecision.h"
+
+// The single-precision shading of TimeKnobSinglePrecision.h two pixels at a time, in the 256-bit
+// registers of AVX2, for the processors that have them. Part of the time-knob renderer
+// (TimeKnobRenderer.cpp), which alone includes it.
+//
+// Nothing here may run before the processor is known to have AVX2 (see avx2ShadingAvailable), so
+// every function is compiled for AVX2 on its own (VAREVID_KNOB_AVX2_FUNCTION) rather than the file
+// or the project for it: the shared inline code other files call stays plain x86-64. MSVC compiles
+// AVX2 intrinsics anywhere and needs no marking. Fused multiply-adds are not allowed here (the
+// target is "avx2" alone): they would round differently from the SSE2 lanes the bounds were worked
+// out for.
+#if VAREVID_KNOB_SSE2 && (defined(__x86_64__) || defined(_M_X64))
+#include <immintrin.h>
+#define VAREVID_KNOB_AVX2 1
+#if defined(__GNUC__) || defined(__clang__)
+#define VAREVID_KNOB_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+#else
+#define VAREVID_KNOB_AVX2_FUNCTION
+#endif
+#else
+#define VAREVID_KNOB_AVX2 0
+#endif
+
+#include <juce_core/juce_core.h>
+
+namespace varevid::knob::timeknob
+{
+#if VAREVID_KNOB_AVX2
+/** Whether this processor runs the AVX2 shading; asked once per process. */
+inline bool avx2ShadingAvailable()
+{
+    static const bool available = juce::SystemStats::hasAVX2();
+    return available;
+}
+
+//==============================================================================
+// Every value below is formed by the same single-precision operations, in the same order, as in
+// shadePixelSingle and shadeDomePixelSingle, the first pixel in the low four lanes and the second in
+// the high four: the same products and sums for the blended normal (a 32-byte load only reads two
+// corners at once), the same normalisation, lighting, grain and clamping, a pixel's lanes summed in
+// the same pairs, and certainBytes's products and tests lane for lane. So each lane holds exactly
+// the float the SSE2 shading gives for that sample, term by term the bounds worked out there hold
+// here unchanged, and so do the bytes they decide. (Intrinsics, not lambdas, throughout: a lambda
+// would not be compiled for AVX2.)
+
+/** Where the two pixels' samples start, how many of each cover the knob, and their visibility. */
+struct PixelPair
+{
+    size_t first[2];
+    int count[2];
+    double vis[2];
+    bool turningGroove[2];
+};
+
+/** What two pixels' single-precision shading leaves: as SinglePrecisionPixel for each, and whether
+    it was shaded at all (see shadePixelSingle). */
+struct SinglePrecisionPair
+{
+    SinglePrecisionPixel pixel[2];
+    bool shaded[2];
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 halvesOf (__m128 low, __m128 high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256i halvesOf (__m128i low, __m128i high) noexcept
+{
+    return _mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1);
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 eachHalf (float low, float high) noexcept
+{
+    return halvesOf (_mm_set1_ps (low), _mm_set1_ps (high));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 loadHalves (const float* low, const float* high) noexcept
+{
+    return halvesOf (_mm_loadu_ps (low), _mm_loadu_ps (high));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 clamp01x8 (__m256 v) noexcept
+{
+    return _mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (1.0f));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 highlightOf (__m256 cosine) noexcept
+{
+    return _mm256_min_ps (_mm256_max_ps (cosine, _mm256_set1_ps (0.125f)), _mm256_set1_ps (1.0f));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 pow40 (__m256 v) noexcept
+{
+    const auto v2 = _mm256_mul_ps (v, v);
+    const auto v5 = _mm256_mul_ps (_mm256_mul_ps (v2, v2), v);
+    const auto v10 = _mm256_mul_ps (v5, v5);
+    const auto v20 = _mm256_mul_ps (v10, v10);
+    return _mm256_mul_ps (v20, v20);
+}
+
+/** h^39 as the bounds form it. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 pow39 (__m256 h) noexcept
+{
+    const auto h2 = _mm256_mul_ps (h, h), h4 = _mm256_mul_ps (h2, h2), h8 = _mm256_mul_ps (h4, h4);
+    const auto h32 = _mm256_mul_ps (_mm256_mul_ps (h8, h8), _mm256_mul_ps (h8, h8));
+    return _mm256_mul_ps (_mm256_mul_ps (h32, h4), _mm256_mul_ps (h2, h));
+}
+
+/** The mean of a pixel's first count lanes, as shadePixelSingle takes it. */
+VAREVID_KNOB_AVX2_FUNCTION inline float meanOfLanes (__m128 lanes, int count) noexcept
+{
+    const auto counted = _mm_cmplt_ps (_mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps ((float) count));
+    return sumOfLanes (_mm_and_ps (lanes, counted)) * (1.0f / (float) count);
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m128 halfOf (__m256 lanes, int half) noexcept
+{
+    return half == 0 ? _mm256_castps256_ps128 (lanes) : _mm256_extractf128_ps (lanes, 1);
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline float sumOfHalf (__m256 lanes, int half) noexcept
+{
+    return sumOfLanes (halfOf (lanes, half));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline float meanOfHalf (__m256 lanes, int half, int count) noexcept
+{
+    return meanOfLanes (halfOf (lanes, half), count);
+}
+
+/** The screen samples of both pixels turned into the knob's frame, in double precision: one
+    register of four samples per pixel. */
+struct TurnedSamples
+{
+    __m256d u[2], v[2];
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline TurnedSamples
+    turnedSamples (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
+{
+    const auto cosA = _mm256_set1_pd (turn.rot.cosA), sinA = _mm256_set1_pd (turn.rot.sinA);
+    TurnedSamples turned;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto x = _mm256_loadu_pd (&samples.x[pair.first[i]]);
+        const auto y = _mm256_loadu_pd (&samples.y[pair.first[i]]);
+        turned.u[i] = _mm256_sub_pd (_mm256_mul_pd (x, cosA), _mm256_mul_pd (y, sinA));
+        turned.v[i] = _mm256_add_pd (_mm256_mul_pd (x, sinA), _mm256_mul_pd (y, cosA));
+    }
+    return turned;
+}
+
+/** Whether any of a pixel's four samples lies on the pointer line. */
+VAREVID_KNOB_AVX2_FUNCTION inline bool touchesPointer (__m256d u, __m256d v) noexcept
+{
+    const auto absU = _mm256_andnot_pd (_mm256_set1_pd (-0.0), u);
+    const auto on = _mm256_and_pd (_mm256_and_pd (_mm256_cmp_pd (v, _mm256_set1_pd (0.785), _CMP_GT_OQ),
+                                                  _mm256_cmp_pd (v, _mm256_set1_pd (0.915), _CMP_LT_OQ)),
+                                   _mm256_cmp_pd (absU, _mm256_set1_pd (0.011), _CMP_LT_OQ));
+    return _mm256_movemask_pd (on) != 0;
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m128i truncatedGrainCells (__m256d w) noexcept
+{
+    return _mm256_cvttpd_epi32 (_mm256_mul_pd (_mm256_set1_pd (-6700.0), w));
+}
+
+/** grainOffsets in eight lanes, with the real 32-bit multiply SSE2 lacks. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 grainOffsets (__m256i h) noexcept
+{
+    h = _mm256_xor_si256 (h, _mm256_srli_epi32 (h, 16));
+    h = _mm256_mullo_epi32 (h, _mm256_set1_epi32 ((int) 0x7feb352du));
+    h = _mm256_xor_si256 (h, _mm256_srli_epi32 (h, 15));
+    h = _mm256_mullo_epi32 (h, _mm256_set1_epi32 ((int) 0x846ca68bu));
+    h = _mm256_xor_si256 (h, _mm256_srli_epi32 (h, 16));
+    const auto steps = _mm256_cvtepi32_ps (_mm256_and_si256 (h, _mm256_set1_epi32 (0xffff)));
+    return _mm256_mul_ps (
+        _mm256_set1_ps (0.004f),
+        _mm256_sub_ps (_mm256_mul_ps (steps, _mm256_set1_ps (1.0f / 65535.0f)), _mm256_set1_ps (0.5f)));
+}
+
+struct GrainLanes8
+{
+    __m256 turned, mirrored;
+};
+
+/** grainOf for both pixels: the same cells, products and sums (see there why they are exact). */
+VAREVID_KNOB_AVX2_FUNCTION inline GrainLanes8 grainOf (const TurnedSamples& s) noexcept
+{
+    const auto across = _mm256_madd_epi16 (
+        halvesOf (truncatedGrainCells (s.u[0]), truncatedGrainCells (s.u[1])), _mm256_set1_epi32 (1973));
+    const auto cellsAlong = halvesOf (truncatedGrainCells (s.v[0]), truncatedGrainCells (s.v[1]));
+    const auto along = _mm256_madd_epi16 (_mm256_sub_epi32 (_mm256_set1_epi32 (19000), cellsAlong),
+                                          _mm256_set1_epi32 (9277));
+    const auto rest = _mm256_add_epi32 (_mm256_set1_epi32 ((int) (17000u * 1973u + 89173u)), along);
+    return { grainOffsets (_mm256_sub_epi32 (rest, across)), grainOffsets (_mm256_add_epi32 (rest, across)) };
+}
+
+struct NormalLanes8
+{
+    __m256 x, y, z;
+};
+
+/** Four doubles as the two SSE2 registers HeightMap::cellsAt takes. */
+struct TwoByTwo
+{
+    __m128d halves[2];
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline TwoByTwo twoByTwo (__m256d w) noexcept
+{
+    return { { _mm256_castpd256_pd128 (w), _mm256_extractf128_pd (w, 1) } };
+}
+
+/** Four points' corner pairs, each loaded as [corner across 0 | corner across 1], turned into one
+    component per register: [the four points' corners across 0 | their corners across 1]. */
+VAREVID_KNOB_AVX2_FUNCTION inline NormalLanes8 transposedCorners (__m256 p0, __m256 p1, __m256 p2,
+                                                                  __m256 p3) noexcept
+{
+    const auto xy01 = _mm256_unpacklo_ps (p0, p1), xy23 = _mm256_unpacklo_ps (p2, p3);
+    const auto zw01 = _mm256_unpackhi_ps (p0, p1), zw23 = _mm256_unpackhi_ps (p2, p3);
+    return { _mm256_shuffle_ps (xy01, xy23, _MM_SHUFFLE (1, 0, 1, 0)),
+             _mm256_shuffle_ps (xy01, xy23, _MM_SHUFFLE (3, 2, 3, 2)),
+             _mm256_shuffle_ps (zw01, zw23, _MM_SHUFFLE (1, 0, 1, 0)) };
+}
+
+/** One component of a row of corners blended across for all eight points: from
+    [a of points 0-3 | b of points 0-3] and the same of points 4-7, with the weights laid out alike,
+    a times its weight plus b times its. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 blendAcross (__m256 low, __m256 high, __m256 weightsLow,
+                                                      __m256 weightsHigh) noexcept
+{
+    const auto lowProducts = _mm256_mul_ps (low, weightsLow),
+               highProducts = _mm256_mul_ps (high, weightsHigh);
+    return _mm256_add_ps (_mm256_permute2f128_ps (lowProducts, highProducts, 0x20),
+                          _mm256_permute2f128_ps (lowProducts, highProducts, 0x31));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 blendDown (__m256 top, __m256 bottom, __m256 above,
+                                                    __m256 down) noexcept
+{
+    return _mm256_add_ps (_mm256_mul_ps (top, above), _mm256_mul_ps (bottom, down));
+}
+
+/** mapNormals for the eight samples of two pixels. A cell's corners across lie side by side in
+    the map (see HeightMap::corner), so one 32-byte load reads two of them. */
+VAREVID_KNOB_AVX2_FUNCTION inline NormalLanes8 mapNormals (const HeightMap& map,
+                                                           const TurnedSamples& s) noexcept
+{
+    const auto cellsLow = HeightMap::cellsAt (twoByTwo (s.u[0]).halves, twoByTwo (s.v[0]).halves);
+    const auto cellsHigh = HeightMap::cellsAt (twoByTwo (s.u[1]).halves, twoByTwo (s.v[1]).halves);
+
+    alignas (32) std::array<int32_t, 8> indices;
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (indices.data()),
+                        halvesOf (cellsLow.indices, cellsHigh.indices));
+    const auto across = halvesOf (cellsLow.across, cellsHigh.across);
+    const auto down = halvesOf (cellsLow.down, cellsHigh.down);
+
+    const auto before = _mm256_sub_ps (_mm256_set1_ps (1.0f), across);
+    const auto above = _mm256_sub_ps (_mm256_set1_ps (1.0f), down);
+    const auto weightsLow = _mm256_permute2f128_ps (before, across, 0x20);
+    const auto weightsHigh = _mm256_permute2f128_ps (before, across, 0x31);
+
+    NormalLanes8 rows[2];
+    for (int row = 0; row < 2; ++row)
+    {
+        __m256 pairs[8];
+        for (size_t i = 0; i < 8; ++i)
+        {
+            const auto* corner = map.corner ((size_t) indices[i], row, 0);
+            jassert (map.corner ((size_t) indices[i], row, 1) == corner + 1);
+            pairs[i] = _mm256_loadu_ps (&corner->nx);
+        }
+        const auto first = transposedCorners (pairs[0], pairs[1], pairs[2], pairs[3]);
+        const auto second = transposedCorners (pairs[4], pairs[5], pairs[6], pairs[7]);
+        rows[row] = { blendAcross (first.x, second.x, weightsLow, weightsHigh),
+                      blendAcross (first.y, second.y, weightsLow, weightsHigh),
+                      blendAcross (first.z, second.z, weightsLow, weightsHigh) };
+    }
+
+    return { blendDown (rows[0].x, rows[1].x, above, down), blendDown (rows[0].y, rows[1].y, above, down),
+             blendDown (rows[0].z, rows[1].z, above, down) };
+}
+
+/** n . light for eight normals. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 alongLight (__m256 nx, __m256 ny, __m256 nz,
+                                                     const Vec3& light) noexcept
+{
+    return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (nx, _mm256_set1_ps ((float) light.x)),
+                                         _mm256_mul_ps (ny, _mm256_set1_ps ((float) light.y))),
+                          _mm256_mul_ps (nz, _mm256_set1_ps ((float) light.z)));
+}
+
+/** The fill light's share of a value and the rest, common to a frame and its mirror image. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 shadeOf (__m256 fill, __m256 dim, __m256 common) noexcept
+{
+    return _mm256_add_ps (
+        _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.035f), clamp01x8 (fill)),
+                                      _mm256_set1_ps (0.066f)),
+                       dim),
+        common);
+}
+
+/** The visibility of each pixel in its half, and the fill light's dimming by it. */
+struct VisibilityLanes
+{
+    __m256 visibility, dim;
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair& pair) noexcept
+{
+    return { eachHalf ((float) pair.vis[0], (float) pair.vis[1]),
+             eachHalf ((float) (0.42 * pair.vis[0] + 0.58), (float) (0.42 * pair.vis[1] + 0.58)) };
+}
+
+/** What the map gives the samples of two pixels: their normals, their grain, and whether any of
+    a pixel's samples lies on the pointer line. It is worked out for all the pixel pairs of a block
+    before any is lit: each pair's map reads then wait on nothing, and those of many pairs are
+    under way at once. */
+struct MappedPair
+{
+    NormalLanes8 normals;
+    GrainLanes8 grain;
+    bool onPointer[2];
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline MappedPair mapPixelPair (const HeightMap& map, const KnobSamples& samples,
+                                                           const PixelPair& pair,
+                                                           const FrameTurn& turn) noexcept
+{
+    const auto turned = turnedSamples (samples, pair, turn);
+    return { mapNormals (map, turned),
+             grainOf (turned),
+             { touchesPointer (turned.u[0], turned.v[0]), touchesPointer (turned.u[1], turned.v[1]) } };
+}
+
+/** shadePixelSingle for two pixels at once, from what mapPixelPair gave them. */
+VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair shadeMappedPair (const KnobSamples& samples,
+                                                                       const PixelPair& pair,
+                                                                       const FrameTurn& turn,
+                                                                       const MappedPair& mapped) noexcept
+{
+    SinglePrecisionPair result{};
+    const auto& onPointer = mapped.onPointer;
+    if (onPointer[0] && onPointer[1])
+        return result;
+
+    // The map normal turned back to the screen, normalised.
+    const auto& normals = mapped.normals;
+    const auto c = _mm256_set1_ps ((float) turn.rot.cosA), s = _mm256_set1_ps ((float) turn.rot.sinA);
+    auto nx = _mm256_add_ps (_mm256_mul_ps (normals.x, c), _mm256_mul_ps (normals.y, s));
+    auto ny = _mm256_sub_ps (_mm256_mul_ps (normals.y, c), _mm256_mul_ps (normals.x, s));
+    auto nz = normals.z;
+    const auto lengthSquared = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (nx, nx), _mm256_mul_ps (ny, ny)),
+                                              _mm256_mul_ps (nz, nz));
+    const auto shortNormals =
+        _mm256_movemask_ps (_mm256_cmp_ps (lengthSquared, _mm256_set1_ps (0.81f), _CMP_LT_OQ));
+    const auto scale = _mm256_div_ps (_mm256_set1_ps (1.0f), _mm256_sqrt_ps (lengthSquared));
+    nx = _mm256_mul_ps (nx, scale);
+    ny = _mm256_mul_ps (ny, scale);
+    nz = _mm256_mul_ps (nz, scale);
+
+    const auto highlight = highlightOf (alongLight (nx, ny, nz, halfVector));
+    const auto key =
+        _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.091f), clamp01x8 (alongLight (nx, ny, nz, keyLight))),
+                       _mm256_mul_ps (_mm256_set1_ps (0.09f), pow40 (highlight)));
+    const auto [visibility, dim] = visibilityOf (pair);
+    const auto common = _mm256_mul_ps (key, visibility);
+
+    // The mirror image's normal has the opposite x.
+    const auto fillX = _mm256_mul_ps (nx, _mm256_set1_ps ((float) fillLight.x));
+    const auto fillYZ = _mm256_add_ps (_mm256_mul_ps (ny, _mm256_set1_ps ((float) fillLight.y)),
+                                       _mm256_mul_ps (nz, _mm256_set1_ps ((float) fillLight.z)));
+
+    const auto grooves =
+        halvesOf (pair.turningGroove[0] ? turningGrooves (samples, pair.first[0], turn) : _mm_setzero_ps(),
+                  pair.turningGroove[1] ? turningGrooves (samples, pair.first[1], turn) : _mm_setzero_ps());
+    const auto extra = _mm256_sub_ps (
+        _mm256_add_ps (
+            loadHalves (&samples.fixedShade[pair.first[0]], &samples.fixedShade[pair.first[1]]),
+            _mm256_mul_ps (loadHalves (&samples.rimShade[pair.first[0]], &samples.rimShade[pair.first[1]]),
+                           visibility)),
+        grooves);
+    const auto& grain = mapped.grain;
+    const auto turnedValues = clamp01x8 (_mm256_add_ps (
+        _mm256_add_ps (shadeOf (_mm256_add_ps (fillYZ, fillX), dim, common), extra), grain.turned));
+    const auto mirroredValues = clamp01x8 (_mm256_add_ps (
+        _mm256_add_ps (shadeOf (_mm256_sub_ps (fillYZ, fillX), dim, common), extra), grain.mirrored));
+
+    // Bound of the highlight's power: 40 h^39 dotError with h raised by dotError.
+    const auto h39 =
+        pow39 (_mm256_min_ps (_mm256_add_ps (highlight, _mm256_set1_ps (dotError)), _mm256_set1_ps (1.0f)));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto count = pair.count[i];
+        result.shaded[i] = !onPointer[i] && ((shortNormals >> (4 * i)) & 0xf) == 0;
+        result.pixel[i] = { meanOfHalf (turnedValues, i, count), meanOfHalf (mirroredValues, i, count),
+                            2.0f * (3.4e-6f + visibilityShare +
+                                    0.09f * 40.0f * dotError * meanOfHalf (h39, i, count)) };
+    }
+    return result;
+}
+
+/** shadeDomePixelSingle for two pixels at once. */
+VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
+    shadeDomePixelPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
+{
+    constexpr float dotErrorOnDome = 1.0e-6f;
+    const auto& first = pair.first;
+    const auto turned = turnedSamples (samples, pair, turn);
+    const auto [visibility, dim] = visibilityOf (pair);
+    const auto common = _mm256_add_ps (
+        _mm256_mul_ps (loadHalves (&samples.domeKey[first[0]], &samples.domeKey[first[1]]), visibility),
+        loadHalves (&samples.fixedShade[first[0]], &samples.fixedShade[first[1]]));
+    const auto grain = grainOf (turned);
+    const auto turnedValues = clamp01x8 (_mm256_add_ps (
+        _mm256_add_ps (
+            _mm256_mul_ps (loadHalves (&samples.domeFill[first[0]], &samples.domeFill[first[1]]), dim),
+            common),
+        grain.turned));
+    const auto mirroredValues = clamp01x8 (
+        _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (loadHalves (&samples.domeFillMirrored[first[0]],
+                                                                 &samples.domeFillMirrored[first[1]]),
+                                                     dim),
+                                      common),
+                       grain.mirrored));
+    const auto h39 = pow39 (highlightOf (
+        _mm256_add_ps (loadHalves (&samples.domeHighlight[first[0]], &samples.domeHighlight[first[1]]),
+                       _mm256_set1_ps (dotErrorOnDome))));
+
+    SinglePrecisionPair result{};
+    for (int i = 0; i < 2; ++i)
+    {
+        result.shaded[i] = true;
+        result.pixel[i] = { sumOfHalf (turnedValues, i) * 0.25f, sumOfHalf (mirroredValues, i) * 0.25f,
+                            2.0f * (1.0e-6f + visibilityShare +
+                                    0.09f * 40.0f * dotErrorOnDome * sumOfHalf (h39, i) * 0.25f) };
+    }
+    return result;
+}
+
+/** certainBytes for both pixels of a pair, in a frame and its mirror image at once: the same
+    products, sums and tests, lane for lane. Bit 0 of the result tells that the first pixel's bytes
+    in the frame are certain, bit 1 in the mirror image, bits 2 and 3 the same for the second pixel. */
+struct PairBytes
+{
+    uint32_t turned[2], mirrored[2];
+    int certain;
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 certainChannels (__m256i whole, __m256 t, float bound) noexcept
+{
+    const auto fraction = _mm256_sub_ps (t, _mm256_cvtepi32_ps (whole));
+    const auto margin = _mm256_set1_ps (255.0f * bound + 1.0e-4f);
+    return _mm256_and_ps (
+        _mm256_cmp_ps (fraction, margin, _CMP_GT_OQ),
+        _mm256_cmp_ps (fraction, _mm256_sub_ps (_mm256_set1_ps (1.0f), margin), _CMP_LT_OQ));
+}
+
+VAREVID_KNOB_AVX2_FUNCTION inline PairBytes certainBytes (const SinglePrecisionPair& pair) noexcept
+{
+    const auto factors = _mm256_setr_ps (0.995f * 255.0f, 255.0f, 0.94f * 255.0f, 0.0f, 0.995f * 255.0f,
+                                         255.0f, 0.94f * 255.0f, 0.0f);
+    const auto offsets = _mm256_setr_ps (0.5f, 0.5f, 0.5f, 255.5f, 0.5f, 0.5f, 0.5f, 255.5f);
+
+    __m256i whole[2];
+    int certain = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& pixel = pair.pixel[i];
+        const auto t =
+            _mm256_add_ps (_mm256_mul_ps (eachHalf (pixel.turned, pixel.mirrored), factors), offsets);
+        whole[i] = _mm256_cvttps_epi32 (t);
+        const auto clear = _mm256_movemask_ps (certainChannels (whole[i], t, pixel.bound));
+        certain |= (((clear & 0xf) == 0xf ? 1 : 0) | ((clear >> 4) == 0xf ? 2 : 0)) << (2 * i);
+    }
+
+    // Per half: [first pixel's words, second pixel's], then their bytes.
+    const auto words = _mm256_packs_epi32 (whole[0], whole[1]);
+    const auto bytes = _mm256_packus_epi16 (words, words);
+    return { { (uint32_t) _mm256_extract_epi32 (bytes, 0), (uint32_t) _mm256_extract_epi32 (bytes, 1) },
+             { (uint32_t) _mm256_extract_epi32 (bytes, 4), (uint32_t) _mm256_extract_epi32 (bytes, 5) },
+             certain };
+}
+#endif
+} // namespace varevid::knob::timeknob
