@@ -302,7 +302,7 @@ namespace
             }
 
             // A strip of rows is shaded as soon as its shadows are known, while their visibility is
-            // still in cache.
+            // still in cache; the scan keeps what the exact visibility needs only for that strip.
             ShadowScans scans (map, grid, rotations.data(), count, shadows.data(),
                                VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision);
             constexpr int block = 8;

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The time knob's soft shadows: a horizon scan down each column of each frame. Part of the
-// time-knob renderer (TimeKnobRenderer.cpp), which alone includes it.
+// time-knob renderer (TimeKnobRenderer.cpp), which alone includes it apart from the scan's tests.
 namespace varevid::knob::timeknob
 {
 /** How far the visibility the single-precision shading uses may lie from the exact one (see
