@@ -1,14 +1,9 @@
 #pragma once
 
+#include "dsp/Sse2.h"
+
 #include <algorithm>
 #include <cstddef>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define KELVO_TANH_SSE2 1
-#else
-#define KELVO_TANH_SSE2 0
-#endif
 
 namespace kelvo::dsp
 {
@@ -36,7 +31,7 @@ inline float fastTanhArgument (float x) noexcept
 inline void fastTanhArguments (float* x, size_t n) noexcept
 {
     size_t i = 0;
-#if KELVO_TANH_SSE2
+#if KELVO_DSP_SSE2
     const auto low = _mm_set1_ps (-fastTanhLimit);
     const auto high = _mm_set1_ps (fastTanhLimit);
     for (; i + 4 <= n; i += 4)

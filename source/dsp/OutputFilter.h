@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FiniteValues.h"
+#include "dsp/Sse2.h"
 
 #include <algorithm>
 #include <array>
@@ -214,5 +215,68 @@ private:
         svfIc1[(size_t) channel] = 0.0f;
         svfIc2[(size_t) channel] = 0.0f;
     }
+};
+
+/** OutputFilter::advance for both channels at once over a run of stereo samples, with the states
+    held here rather than in the filter: side by side in the lanes of an SSE2 register where there is
+    one, so that a sample of both channels costs the instructions of one, and in the filter itself
+    otherwise. Each lane does the same operations in the same order as advance, so the taps and the
+    states are the same to the bit. */
+class StereoSvfRecursion
+{
+public:
+    explicit StereoSvfRecursion (const OutputFilter& filter) noexcept
+#if KELVO_DSP_SSE2
+        : s1 (_mm_setr_ps (filter.svfIc1[0], filter.svfIc1[1], 0.0f, 0.0f))
+        , s2 (_mm_setr_ps (filter.svfIc2[0], filter.svfIc2[1], 0.0f, 0.0f))
+#else
+        : states (filter)
+#endif
+    {
+    }
+
+    void storeTo (OutputFilter& filter) const noexcept
+    {
+#if KELVO_DSP_SSE2
+        filter.svfIc1 = { _mm_cvtss_f32 (s1), _mm_cvtss_f32 (_mm_shuffle_ps (s1, s1, 1)) };
+        filter.svfIc2 = { _mm_cvtss_f32 (s2), _mm_cvtss_f32 (_mm_shuffle_ps (s2, s2, 1)) };
+#else
+        filter.svfIc1 = states.svfIc1;
+        filter.svfIc2 = states.svfIc2;
+#endif
+    }
+
+    /** One sample of both channels: left and right in, their taps out. */
+    void advance (float left, float right, const SvfCoefficients& k, OutputFilter::Taps& leftTaps,
+                  OutputFilter::Taps& rightTaps) noexcept
+    {
+#if KELVO_DSP_SSE2
+        const auto a1 = _mm_set1_ps (k.a1);
+        const auto a2 = _mm_set1_ps (k.a2);
+        const auto a3 = _mm_set1_ps (k.a3);
+        const auto two = _mm_set1_ps (2.0f);
+        const auto x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+
+        const auto d = _mm_sub_ps (x, s2);
+        const auto band = _mm_add_ps (_mm_mul_ps (a2, d), _mm_mul_ps (a1, s1));
+        const auto low = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (a2, s1)), _mm_mul_ps (a3, d));
+        s1 = _mm_sub_ps (_mm_mul_ps (two, band), s1);
+        s2 = _mm_sub_ps (_mm_mul_ps (two, low), s2);
+
+        leftTaps = { _mm_cvtss_f32 (band), _mm_cvtss_f32 (low) };
+        rightTaps = { _mm_cvtss_f32 (_mm_shuffle_ps (band, band, 1)),
+                      _mm_cvtss_f32 (_mm_shuffle_ps (low, low, 1)) };
+#else
+        leftTaps = states.advance (0, left, k);
+        rightTaps = states.advance (1, right, k);
+#endif
+    }
+
+private:
+#if KELVO_DSP_SSE2
+    __m128 s1, s2; // lanes 0 and 1: left and right
+#else
+    OutputFilter states;
+#endif
 };
 } // namespace kelvo::dsp

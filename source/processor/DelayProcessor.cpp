@@ -1315,18 +1315,28 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
         // The filter's recursion is a chain from sample to sample; the responses blended from its
         // taps are not, and follow over the whole chunk in a plain loop.
         const auto startingFilter = filterState;
+        // A stereo chunk's two recursions go side by side, in one register where there is one.
+        dsp::StereoSvfRecursion stereoFilter (filterState);
 
         const auto filterSample = [&] (int j) noexcept
         {
             const auto jj = (size_t) j;
             const auto sampleCoefficients = coefficientsAt (jj);
 
-            for (int c = 0; c < numChannels; ++c)
+            if constexpr (stereo)
             {
-                const auto mixed = mixedRun[(size_t) c][jj];
-                const auto taps = filterState.advance (c, mixed, sampleCoefficients);
-                bandRun[(size_t) c][jj] = taps.band;
-                lowRun[(size_t) c][jj] = taps.low;
+                dsp::OutputFilter::Taps left, right;
+                stereoFilter.advance (mixedRun[0][jj], mixedRun[1][jj], sampleCoefficients, left, right);
+                bandRun[0][jj] = left.band;
+                lowRun[0][jj] = left.low;
+                bandRun[1][jj] = right.band;
+                lowRun[1][jj] = right.low;
+            }
+            else
+            {
+                const auto taps = filterState.advance (0, mixedRun[0][jj], sampleCoefficients);
+                bandRun[0][jj] = taps.band;
+                lowRun[0][jj] = taps.low;
             }
         };
 
@@ -1342,6 +1352,9 @@ void DelayProcessor::processSteadySamples (float* const* channels, int numSample
 
         for (int j = followCount; j < chunk; ++j)
             filterSample (j);
+
+        if constexpr (stereo)
+            stereoFilter.storeTo (filterState);
 
         const auto responseDamping = envelope ? damping : coefficients.damping;
         auto unfinished = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -149,6 +151,44 @@ TEST (OutputFilter, RecursionThenResponseMatchesProcessingEachSample)
         ASSERT_EQ (split.svfIc1[1], whole.svfIc1[1]) << i;
         ASSERT_EQ (split.svfIc2[1], whole.svfIc2[1]) << i;
     }
+}
+
+// The stereo recursion works both channels side by side; each must come out exactly as it does on
+// its own, whatever the coefficients do from sample to sample, an overflowing input included.
+TEST (OutputFilter, StereoRecursionMatchesEachChannelOnItsOwn)
+{
+    // Bit patterns, so that the NaNs the overflow leaves compare too.
+    const auto bitsOf = [] (float x) { return std::bit_cast<uint32_t> (x); };
+    OutputFilter single;
+    single.svfIc1 = { 0.25f, -0.5f };
+    single.svfIc2 = { -0.125f, 0.75f };
+    StereoSvfRecursion stereo (single);
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto cutoff = 200.0f + 9000.0f * (float) (i % 97) / 97.0f;
+        const auto k = SvfCoefficients::make (cutoff, 48000.0f, (float) (i % 13) / 13.0f);
+        const auto left = i == 3000 ? std::numeric_limits<float>::max() : noise (random);
+        const auto right = noise (random) * 3.0f;
+
+        OutputFilter::Taps leftTaps, rightTaps;
+        stereo.advance (left, right, k, leftTaps, rightTaps);
+        const auto expectedLeft = single.advance (0, left, k);
+        const auto expectedRight = single.advance (1, right, k);
+
+        ASSERT_EQ (bitsOf (leftTaps.band), bitsOf (expectedLeft.band)) << i;
+        ASSERT_EQ (bitsOf (leftTaps.low), bitsOf (expectedLeft.low)) << i;
+        ASSERT_EQ (bitsOf (rightTaps.band), bitsOf (expectedRight.band)) << i;
+        ASSERT_EQ (bitsOf (rightTaps.low), bitsOf (expectedRight.low)) << i;
+    }
+
+    OutputFilter stored;
+    stereo.storeTo (stored);
+    EXPECT_EQ (stored.svfIc1[1], single.svfIc1[1]);
+    EXPECT_EQ (stored.svfIc2[1], single.svfIc2[1]);
+    EXPECT_FALSE (std::isfinite (stored.svfIc1[0]));
 }
 
 TEST (SvfCoefficients, PrewarpingAndEnvelopeRatioAreExactToFloatPrecision)
