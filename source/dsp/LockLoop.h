@@ -2,6 +2,7 @@
 
 #include "dsp/FastTanh.h"
 #include "dsp/FiniteValues.h"
+#include "dsp/Sse2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,19 @@ inline double advanceRingPhase (double& phase, double hz, double sampleRate) noe
     return advanceRingPhaseBy (phase, ringPhaseStep (hz, sampleRate));
 }
 
+// The constants of ringSine: each of 2 pi and pi split so that the reduction keeps the phase's own
+// precision, and the minimax polynomial's coefficients, lowest first.
+namespace ringSineConstants
+{
+    inline constexpr float twoPiHigh = 6.28125f, twoPiLow = 1.9353071795864769e-3f;
+    inline constexpr float piHigh = 3.140625f, piLow = 9.676535897932384e-4f;
+    inline constexpr float halfPi = std::numbers::pi_v<float> * 0.5f;
+    // Adding and taking away 1.5 * 2^23 rounds to the nearest whole number.
+    inline constexpr float roundingShift = 12582912.0f, inverseTwoPi = 0.15915494309189535f;
+    inline constexpr float c0 = 0.9999999765918909f, c1 = -0.16666647635545376f, c2 = 0.008332899835368007f,
+                           c3 = -0.0001980089837480924f, c4 = 2.5904895590962373e-06f;
+} // namespace ringSineConstants
+
 // The ring oscillator's sine at a phase in [0, 2 pi] (or a few turns beyond), within 3e-7 of the exact value:
 // reduced onto [-pi/2, pi/2] by the sine's symmetries, then a minimax polynomial. Unlike the library's sine
 // it is plain arithmetic, so a loop over a chunk of phases runs four at a time; the reductions therefore work
@@ -124,14 +138,9 @@ inline double advanceRingPhase (double& phase, double hz, double sampleRate) noe
 // compiler would turn back into branches.
 inline float ringSine (float phase) noexcept
 {
-    // Each constant is split so that the reduction keeps the phase's own precision.
-    constexpr float twoPiHigh = 6.28125f, twoPiLow = 1.9353071795864769e-3f;
-    constexpr float piHigh = 3.140625f, piLow = 9.676535897932384e-4f;
-    constexpr float pi = std::numbers::pi_v<float>, halfPi = pi * 0.5f;
+    using namespace ringSineConstants;
 
-    // Into [-pi, pi], less the nearest whole turn: adding and taking away 1.5 * 2^23 rounds to
-    // the nearest whole number.
-    constexpr float roundingShift = 12582912.0f, inverseTwoPi = 0.15915494309189535f;
+    // Into [-pi, pi], less the nearest whole turn.
     const auto turn = (phase * inverseTwoPi + roundingShift) - roundingShift;
     auto x = (phase - turn * twoPiHigh) - turn * twoPiLow;
 
@@ -141,15 +150,45 @@ inline float ringSine (float phase) noexcept
     x = (fold * piHigh - mirror * x) + fold * piLow;
 
     const auto z = x * x;
-    return x *
-           (0.9999999765918909f +
-            z * (-0.16666647635545376f +
-                 z * (0.008332899835368007f + z * (-0.0001980089837480924f + z * 2.5904895590962373e-06f))));
+    return x * (c0 + z * (c1 + z * (c2 + z * (c3 + z * c4))));
 }
 
+// ringSine over a run of phases. GCC runs the plain loop four phases at a time too, but turns the
+// fold's comparisons into twice as many masked selects; SSE2 spells out ringSine's own arithmetic,
+// operation for operation, so the sines are the same to the bit.
 inline void ringSineRun (const float* phases, float* sines, int numSamples) noexcept
 {
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    const auto n = (size_t) numSamples;
+    size_t i = 0;
+#if KELVO_DSP_SSE2
+    using namespace ringSineConstants;
+    const auto set = [] (float x) noexcept { return _mm_set1_ps (x); };
+    const auto add = [] (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); };
+    const auto sub = [] (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); };
+    const auto mul = [] (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); };
+    const auto one = set (1.0f);
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto phase = _mm_loadu_ps (phases + i);
+        const auto turn =
+            sub (add (mul (phase, set (inverseTwoPi)), set (roundingShift)), set (roundingShift));
+        auto x = sub (sub (phase, mul (turn, set (twoPiHigh))), mul (turn, set (twoPiLow)));
+
+        const auto fold = sub (_mm_and_ps (_mm_cmpgt_ps (x, set (halfPi)), one),
+                               _mm_and_ps (_mm_cmplt_ps (x, set (-halfPi)), one));
+        const auto mirror = sub (mul (mul (set (2.0f), fold), fold), one);
+        x = add (sub (mul (fold, set (piHigh)), mul (mirror, x)), mul (fold, set (piLow)));
+
+        const auto z = mul (x, x);
+        auto p = add (set (c3), mul (z, set (c4)));
+        p = add (set (c2), mul (z, p));
+        p = add (set (c1), mul (z, p));
+        p = add (set (c0), mul (z, p));
+        _mm_storeu_ps (sines + i, mul (x, p));
+    }
+#endif
+    for (; i < n; ++i)
         sines[i] = ringSine (phases[i]);
 }
 
