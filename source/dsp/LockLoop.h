@@ -79,10 +79,15 @@ inline void loopWriteRun (const float* feed, const float* crossedTap, float* out
 
         fastTanhArguments (out, n);
 
+        // The ratio and what follows it take a loop each: in one loop, each sample's chain through
+        // two divisions is so long that few samples fit in flight at once.
+        for (size_t i = 0; i < n; ++i)
+            out[i] = fastTanhOfClamped (out[i]);
+
         for (size_t i = 0; i < n; ++i)
         {
             auto v = loopGain * crossedTap[i];
-            v += (fastTanhOfClamped (out[i]) / drive - v) * amount;
+            v += (out[i] / drive - v) * amount;
             out[i] = finiteOrZero (feed[i] * feedGain + v);
         }
     }
