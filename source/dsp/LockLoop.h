@@ -160,7 +160,8 @@ inline float ringSine (float phase) noexcept
 
 // ringSine over a run of phases. GCC runs the plain loop four phases at a time too, but turns the
 // fold's comparisons into twice as many masked selects; SSE2 spells out ringSine's own arithmetic,
-// operation for operation, so the sines are the same to the bit.
+// operation for operation, so the sines are the same to the bit. The reduction and the polynomial
+// take a loop each: one phase's chain through both is so long that few fit in flight at once.
 inline void ringSineRun (const float* phases, float* sines, int numSamples) noexcept
 {
     const auto n = (size_t) numSamples;
@@ -185,12 +186,18 @@ inline void ringSineRun (const float* phases, float* sines, int numSamples) noex
         const auto mirror = sub (mul (mul (set (2.0f), fold), fold), one);
         x = add (sub (mul (fold, set (piHigh)), mul (mirror, x)), mul (fold, set (piLow)));
 
+        _mm_storeu_ps (sines + i, x);
+    }
+
+    for (size_t j = 0; j + 4 <= i; j += 4)
+    {
+        const auto x = _mm_loadu_ps (sines + j);
         const auto z = mul (x, x);
         auto p = add (set (c3), mul (z, set (c4)));
         p = add (set (c2), mul (z, p));
         p = add (set (c1), mul (z, p));
         p = add (set (c0), mul (z, p));
-        _mm_storeu_ps (sines + i, mul (x, p));
+        _mm_storeu_ps (sines + j, mul (x, p));
     }
 #endif
     for (; i < n; ++i)
