@@ -92,7 +92,7 @@ namespace
     /** The pixels of a block shaded two at a time on AVX2: each pixel waits for the next of its
         kind (on the plain dome or not), and one left over at the end is shaded with itself. Pairs
         on the plain dome are shaded at once; the others are gathered and shaded together at the
-        end, where all their map reads come before any of their lighting. */
+        end, in rounds (see shadeMappedPair). */
     class PairedShading
     {
     public:
@@ -169,11 +169,15 @@ namespace
 
         VAREVID_KNOB_AVX2_FUNCTION void shadeGathered() noexcept
         {
-            MappedPair mapped[maxPairs];
+            const auto& samples = target.grid.samples;
+            LocatedPair located[maxPairs];
+            NormalLanes8 normals[maxPairs];
             for (int k = 0; k < numPairs; ++k)
-                mapped[k] = mapPixelPair (target.map, target.grid.samples, pairs[k].pair, target.turn);
+                located[k] = locatePixelPair (samples, pairs[k].pair, target.turn);
             for (int k = 0; k < numPairs; ++k)
-                put (pairs[k], shadeMappedPair (target.grid.samples, pairs[k].pair, target.turn, mapped[k]));
+                normals[k] = mapNormals (target.map, located[k]);
+            for (int k = 0; k < numPairs; ++k)
+                put (pairs[k], shadeMappedPair (samples, pairs[k].pair, target.turn, located[k], normals[k]));
             numPairs = 0;
         }
 

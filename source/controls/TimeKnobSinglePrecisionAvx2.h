@@ -246,20 +246,42 @@ VAREVID_KNOB_AVX2_FUNCTION inline __m256 blendDown (__m256 top, __m256 bottom, _
     return _mm256_add_ps (_mm256_mul_ps (top, above), _mm256_mul_ps (bottom, down));
 }
 
-/** mapNormals for the eight samples of two pixels. A cell's corners across lie side by side in
-    the map (see HeightMap::corner), so one 32-byte load reads two of them. */
-VAREVID_KNOB_AVX2_FUNCTION inline NormalLanes8 mapNormals (const HeightMap& map,
-                                                           const TurnedSamples& s) noexcept
+/** Where the eight samples of two pixels fall in the map (the cells as HeightMap::cellsAt finds
+    them), their grain, and whether any of a pixel's samples lies on the pointer line: all that the
+    samples' positions alone decide. */
+struct LocatedPair
 {
+    alignas (32) std::array<int32_t, 8> indices;
+    __m256 across, down;
+    GrainLanes8 grain;
+    bool onPointer[2];
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair
+    locatePixelPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
+{
+    const auto s = turnedSamples (samples, pair, turn);
     const auto cellsLow = HeightMap::cellsAt (twoByTwo (s.u[0]).halves, twoByTwo (s.v[0]).halves);
     const auto cellsHigh = HeightMap::cellsAt (twoByTwo (s.u[1]).halves, twoByTwo (s.v[1]).halves);
 
-    alignas (32) std::array<int32_t, 8> indices;
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (indices.data()),
+    LocatedPair located;
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (located.indices.data()),
                         halvesOf (cellsLow.indices, cellsHigh.indices));
-    const auto across = halvesOf (cellsLow.across, cellsHigh.across);
-    const auto down = halvesOf (cellsLow.down, cellsHigh.down);
+    located.across = halvesOf (cellsLow.across, cellsHigh.across);
+    located.down = halvesOf (cellsLow.down, cellsHigh.down);
+    located.grain = grainOf (s);
+    located.onPointer[0] = touchesPointer (s.u[0], s.v[0]);
+    located.onPointer[1] = touchesPointer (s.u[1], s.v[1]);
+    return located;
+}
 
+/** mapNormals for the eight samples of two pixels. A cell's corners across lie side by side in
+    the map (see HeightMap::corner), so one 32-byte load reads two of them. */
+VAREVID_KNOB_AVX2_FUNCTION inline NormalLanes8 mapNormals (const HeightMap& map,
+                                                           const LocatedPair& located) noexcept
+{
+    const auto& indices = located.indices;
+    const auto across = located.across, down = located.down;
     const auto before = _mm256_sub_ps (_mm256_set1_ps (1.0f), across);
     const auto above = _mm256_sub_ps (_mm256_set1_ps (1.0f), down);
     const auto weightsLow = _mm256_permute2f128_ps (before, across, 0x20);
@@ -317,40 +339,20 @@ VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair&
              eachHalf ((float) (0.42 * pair.vis[0] + 0.58), (float) (0.42 * pair.vis[1] + 0.58)) };
 }
 
-/** What the map gives the samples of two pixels: their normals, their grain, and whether any of
-    a pixel's samples lies on the pointer line. It is worked out for all the pixel pairs of a block
-    before any is lit: each pair's map reads then wait on nothing, and those of many pairs are
+/** shadePixelSingle for two pixels at once, from where they fall in the map and the normals there.
+    A block's pixel pairs go through this in three rounds: all are located, then all their normals
+    read, then all lit. The map reads of a pair then wait on nothing, and those of many pairs are
     under way at once. */
-struct MappedPair
-{
-    NormalLanes8 normals;
-    GrainLanes8 grain;
-    bool onPointer[2];
-};
-
-VAREVID_KNOB_AVX2_FUNCTION inline MappedPair mapPixelPair (const HeightMap& map, const KnobSamples& samples,
-                                                           const PixelPair& pair,
-                                                           const FrameTurn& turn) noexcept
-{
-    const auto turned = turnedSamples (samples, pair, turn);
-    return { mapNormals (map, turned),
-             grainOf (turned),
-             { touchesPointer (turned.u[0], turned.v[0]), touchesPointer (turned.u[1], turned.v[1]) } };
-}
-
-/** shadePixelSingle for two pixels at once, from what mapPixelPair gave them. */
-VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair shadeMappedPair (const KnobSamples& samples,
-                                                                       const PixelPair& pair,
-                                                                       const FrameTurn& turn,
-                                                                       const MappedPair& mapped) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
+    shadeMappedPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn,
+                     const LocatedPair& located, const NormalLanes8& normals) noexcept
 {
     SinglePrecisionPair result{};
-    const auto& onPointer = mapped.onPointer;
+    const auto& onPointer = located.onPointer;
     if (onPointer[0] && onPointer[1])
         return result;
 
     // The map normal turned back to the screen, normalised.
-    const auto& normals = mapped.normals;
     const auto c = _mm256_set1_ps ((float) turn.rot.cosA), s = _mm256_set1_ps ((float) turn.rot.sinA);
     auto nx = _mm256_add_ps (_mm256_mul_ps (normals.x, c), _mm256_mul_ps (normals.y, s));
     auto ny = _mm256_sub_ps (_mm256_mul_ps (normals.y, c), _mm256_mul_ps (normals.x, s));
@@ -385,7 +387,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair shadeMappedPair (const Kno
             _mm256_mul_ps (loadHalves (&samples.rimShade[pair.first[0]], &samples.rimShade[pair.first[1]]),
                            visibility)),
         grooves);
-    const auto& grain = mapped.grain;
+    const auto& grain = located.grain;
     const auto turnedValues = clamp01x8 (_mm256_add_ps (
         _mm256_add_ps (shadeOf (_mm256_add_ps (fillYZ, fillX), dim, common), extra), grain.turned));
     const auto mirroredValues = clamp01x8 (_mm256_add_ps (
