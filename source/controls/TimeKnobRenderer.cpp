@@ -173,7 +173,7 @@ namespace
             LocatedPair located[maxPairs];
             NormalLanes8 normals[maxPairs];
             for (int k = 0; k < numPairs; ++k)
-                located[k] = locatePixelPair (samples, pairs[k].pair, target.turn);
+                located[k] = locatePixelPair (target.map, samples, pairs[k].pair, target.turn);
             for (int k = 0; k < numPairs; ++k)
                 normals[k] = mapNormals (target.map, located[k]);
             for (int k = 0; k < numPairs; ++k)

@@ -257,8 +257,10 @@ struct LocatedPair
     bool onPointer[2];
 };
 
-VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair
-    locatePixelPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair locatePixelPair (const HeightMap& map,
+                                                               const KnobSamples& samples,
+                                                               const PixelPair& pair,
+                                                               const FrameTurn& turn) noexcept
 {
     const auto s = turnedSamples (samples, pair, turn);
     const auto cellsLow = HeightMap::cellsAt (twoByTwo (s.u[0]).halves, twoByTwo (s.v[0]).halves);
@@ -267,6 +269,11 @@ VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair
     LocatedPair located;
     _mm256_store_si256 (reinterpret_cast<__m256i*> (located.indices.data()),
                         halvesOf (cellsLow.indices, cellsHigh.indices));
+    // The cells are asked for here, a round before they are read: a prefetch waits for nothing, so
+    // those of a whole block are under way by the time mapNormals needs the first.
+    for (const auto index : located.indices)
+        for (int row = 0; row < 2; ++row)
+            _mm_prefetch (reinterpret_cast<const char*> (map.corner ((size_t) index, row, 0)), _MM_HINT_T0);
     located.across = halvesOf (cellsLow.across, cellsHigh.across);
     located.down = halvesOf (cellsLow.down, cellsHigh.down);
     located.grain = grainOf (s);
