@@ -146,25 +146,33 @@ namespace
 
         VAREVID_KNOB_AVX2_FUNCTION void pairUp (const Pixel& a, const Pixel& b, bool dome) noexcept
         {
-            const auto& grid = target.grid;
-            Pair next{ { a, b }, {} };
-            for (size_t i = 0; i < 2; ++i)
-            {
-                const auto index = next.pixels[i].index;
-                next.pair.first[i] = grid.firstSample[index];
-                next.pair.count[i] = grid.coverage[index];
-                next.pair.vis[i] = target.shadows.coarse[(size_t) grid.coveredIndex[index]];
-                next.pair.turningGroove[i] = grid.turningGroove[index] != 0;
-            }
-
+            // Made where it is kept: copied once filled in, a pair would be read back in wider
+            // pieces than its fields were written in, which stalls.
             if (dome)
             {
-                put (next, shadeDomePixelPair (grid.samples, next.pair, target.turn));
+                Pair pair;
+                describe (pair, a, b);
+                put (pair, shadeDomePixelPair (target.grid.samples, pair.pair, target.turn));
                 return;
             }
             if (numPairs == maxPairs)
                 shadeGathered();
-            pairs[numPairs++] = next;
+            describe (pairs[numPairs++], a, b);
+        }
+
+        void describe (Pair& pair, const Pixel& a, const Pixel& b) const noexcept
+        {
+            const auto& grid = target.grid;
+            pair.pixels[0] = a;
+            pair.pixels[1] = b;
+            for (size_t i = 0; i < 2; ++i)
+            {
+                const auto index = pair.pixels[i].index;
+                pair.pair.first[i] = grid.firstSample[index];
+                pair.pair.count[i] = grid.coverage[index];
+                pair.pair.vis[i] = target.shadows.coarse[(size_t) grid.coveredIndex[index]];
+                pair.pair.turningGroove[i] = grid.turningGroove[index] != 0;
+            }
         }
 
         VAREVID_KNOB_AVX2_FUNCTION void shadeGathered() noexcept

@@ -315,13 +315,28 @@ VAREVID_KNOB_AVX2_FUNCTION inline NormalLanes8 mapNormals (const HeightMap& map,
              blendDown (rows[0].z, rows[1].z, above, down) };
 }
 
+/** A light's direction rounded to single precision once, rather than for every pair. */
+struct SingleLight
+{
+    float x, y, z;
+
+    static SingleLight of (const Vec3& light) noexcept
+    {
+        return { (float) light.x, (float) light.y, (float) light.z };
+    }
+};
+
+inline const SingleLight singleHalfVector = SingleLight::of (halfVector);
+inline const SingleLight singleKeyLight = SingleLight::of (keyLight);
+inline const SingleLight singleFillLight = SingleLight::of (fillLight);
+
 /** n . light for eight normals. */
 VAREVID_KNOB_AVX2_FUNCTION inline __m256 alongLight (__m256 nx, __m256 ny, __m256 nz,
-                                                     const Vec3& light) noexcept
+                                                     const SingleLight& light) noexcept
 {
-    return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (nx, _mm256_set1_ps ((float) light.x)),
-                                         _mm256_mul_ps (ny, _mm256_set1_ps ((float) light.y))),
-                          _mm256_mul_ps (nz, _mm256_set1_ps ((float) light.z)));
+    return _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (nx, _mm256_set1_ps (light.x)),
+                                         _mm256_mul_ps (ny, _mm256_set1_ps (light.y))),
+                          _mm256_mul_ps (nz, _mm256_set1_ps (light.z)));
 }
 
 /** The fill light's share of a value and the rest, common to a frame and its mirror image. */
@@ -373,17 +388,17 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     ny = _mm256_mul_ps (ny, scale);
     nz = _mm256_mul_ps (nz, scale);
 
-    const auto highlight = highlightOf (alongLight (nx, ny, nz, halfVector));
-    const auto key =
-        _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (0.091f), clamp01x8 (alongLight (nx, ny, nz, keyLight))),
-                       _mm256_mul_ps (_mm256_set1_ps (0.09f), pow40 (highlight)));
+    const auto highlight = highlightOf (alongLight (nx, ny, nz, singleHalfVector));
+    const auto key = _mm256_add_ps (
+        _mm256_mul_ps (_mm256_set1_ps (0.091f), clamp01x8 (alongLight (nx, ny, nz, singleKeyLight))),
+        _mm256_mul_ps (_mm256_set1_ps (0.09f), pow40 (highlight)));
     const auto [visibility, dim] = visibilityOf (pair);
     const auto common = _mm256_mul_ps (key, visibility);
 
     // The mirror image's normal has the opposite x.
-    const auto fillX = _mm256_mul_ps (nx, _mm256_set1_ps ((float) fillLight.x));
-    const auto fillYZ = _mm256_add_ps (_mm256_mul_ps (ny, _mm256_set1_ps ((float) fillLight.y)),
-                                       _mm256_mul_ps (nz, _mm256_set1_ps ((float) fillLight.z)));
+    const auto fillX = _mm256_mul_ps (nx, _mm256_set1_ps (singleFillLight.x));
+    const auto fillYZ = _mm256_add_ps (_mm256_mul_ps (ny, _mm256_set1_ps (singleFillLight.y)),
+                                       _mm256_mul_ps (nz, _mm256_set1_ps (singleFillLight.z)));
 
     const auto grooves =
         halvesOf (pair.turningGroove[0] ? turningGrooves (samples, pair.first[0], turn) : _mm_setzero_ps(),
