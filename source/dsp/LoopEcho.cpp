@@ -2,6 +2,7 @@
 
 #include "dsp/FastTanh.h"
 #include "dsp/FiniteValues.h"
+#include "dsp/Sse2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -477,6 +478,36 @@ void LoopEcho::chunkPositions (const double* sines, size_t n, double delay, doub
     }
 }
 
+// Each read of a chunk interpolated between the two line samples at its index, in double precision.
+// The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap. With SSE2,
+// two reads at a time, each pair of samples loaded and widened in one go: the same operations on
+// the same values, so the same reads to the bit.
+void LoopEcho::interpolateReads (const float* line, const int32_t* indices, const double* fractions,
+                                 double* reads, size_t n) noexcept
+{
+    size_t k = 0;
+#if KELVO_DSP_SSE2
+    const auto pairAt = [line] (int32_t j) noexcept
+    { return _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (line + j)))); };
+
+    for (; k + 2 <= n; k += 2)
+    {
+        const auto first = pairAt (indices[k]);
+        const auto second = pairAt (indices[k + 1]);
+        const auto a = _mm_unpacklo_pd (first, second);
+        const auto b = _mm_unpackhi_pd (first, second);
+        _mm_storeu_pd (reads + k,
+                       _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_loadu_pd (fractions + k))));
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        const double a = line[indices[k]];
+        const double b = line[indices[k] + 1];
+        reads[k] = a + (b - a) * fractions[k];
+    }
+}
+
 // The wobbling reads. The positions are worked out for the whole chunk first, then the reads, which
 // depend on nothing else of the chunk: both are plain loops.
 void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept
@@ -498,19 +529,9 @@ void LoopEcho::readChunk (ChunkState& chunk, size_t n, double delay, double dept
                                    fractions[side].data());
     }
 
-    // The guard sample past the end of each line mirrors its first, so j + 1 needs no wrap.
     for (size_t side = 0; side < 2; ++side)
-    {
-        const auto* line = buffers[side].data();
-
-        for (size_t k = 0; k < n; ++k)
-        {
-            const auto* at = line + indices[side][k];
-            const double a = at[0];
-            const double b = at[1];
-            chunk.reads[side][k] = a + (b - a) * fractions[side][k];
-        }
-    }
+        interpolateReads (buffers[side].data(), indices[side].data(), fractions[side].data(),
+                          chunk.reads[side].data(), n);
 
     // Nothing is unfilled once the lines hold more than the longest read distance: they have been
     // written beyond it.

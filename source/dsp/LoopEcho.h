@@ -108,6 +108,8 @@ private:
     std::array<double, 2> wobbleAnchorPhase (size_t n) const noexcept;
     void advanceChunkState (ChunkState& chunk, const std::array<double, 2>& phaseAtStart, size_t n) noexcept;
     void readChunk (ChunkState& chunk, size_t n, double delay, double depth) noexcept;
+    static void interpolateReads (const float* line, const int32_t* indices, const double* fractions,
+                                  double* reads, size_t n) noexcept;
     template <bool mayReachEnds>
     void chunkPositions (const double* sines, size_t n, double delay, double depth, int32_t* indices,
                          double* fractions) const noexcept;
