@@ -217,6 +217,7 @@ TEST (LoopEcho, RunsMatchSampleBySampleProcessing)
         { "loop growing", 6000, 8000.0f, 1.0f, true, true },
         { "too short to work in chunks", 3000, 5.0f, 0.0f, true, true },
         { "chunks cut short by the loop", 3000, 70.0f, 0.0f, true, true },
+        { "jitter faded in, fade and gate at rest", 120000, 24000.0f, 0.0f, true, true },
         { "switching mode while sounding", 15000, 9000.0f, 0.0f, true, false },
         { "ping-pong mode", 20000, 3000.0f, 0.0f, true, false },
         { "disabled, fading out and resetting", 12000, 3000.0f, 0.0f, false, false },
