@@ -15,6 +15,17 @@ namespace
 {
     using namespace timeknob;
 
+#if VAREVID_KNOB_SSE2
+    /** Writes a pixel whose opaque bytes single precision decided. */
+    inline void putOpaque (juce::PixelARGB& pixel, uint32_t bytes, int covered) noexcept
+    {
+        if (covered == 4)
+            std::memcpy (static_cast<void*> (&pixel), &bytes, sizeof (bytes));
+        else
+            pixel.set (partlyCovered (bytes, covered));
+    }
+#endif
+
     /** Where a block's pixels go: a frame turned by theta and, where given, the frame turned by
         -theta, which gets the mirror image of each pixel at the mirrored column. */
     struct BlockTarget
@@ -54,36 +65,9 @@ namespace
                          uint32_t mirroredBytes) const noexcept
         {
             const int covered = grid.coverage[index];
-            const auto put = [covered] (juce::PixelARGB& pixel, uint32_t bytes)
-            {
-                if (covered == 4)
-                    std::memcpy (static_cast<void*> (&pixel), &bytes, sizeof (bytes));
-                else
-                    pixel.set (partlyCovered (bytes, covered));
-            };
-            put (line (row)[column], turnedBytes);
+            putOpaque (line (row)[column], turnedBytes, covered);
             if (auto* other = mirroredLine (row))
-                put (other[grid.size - 1 - column], mirroredBytes);
-        }
-
-        /** Shades a pixel and its mirror image in single precision, if that decides their bytes. */
-        bool shadeSingle (int row, int column, size_t index) const noexcept
-        {
-            const int covered = grid.coverage[index];
-            const auto first = grid.firstSample[index];
-            const auto vis = shadows.coarse[(size_t) grid.coveredIndex[index]];
-            SinglePrecisionPixel single;
-            uint32_t turnedBytes = 0, mirroredBytes = 0;
-            const auto shaded = grid.onInnerDome[index] != 0
-                                    ? (shadeDomePixelSingle (grid.samples, first, turn, vis, single), true)
-                                    : shadePixelSingle (map, grid.samples, first, covered, turn, vis,
-                                                        grid.turningGroove[index] != 0, single);
-            if (!shaded || !certainBytes (single.turned, single.bound, turnedBytes) ||
-                (mirrored != nullptr && !certainBytes (single.mirrored, single.bound, mirroredBytes)))
-                return false;
-
-            putCertain (row, column, index, turnedBytes, mirroredBytes);
-            return true;
+                putOpaque (other[grid.size - 1 - column], mirroredBytes, covered);
         }
 #endif
     };
@@ -231,19 +215,41 @@ namespace
         if (shading == TimeKnobShading::fast && avx2ShadingAvailable())
             return shadeBlockInPairs (target, block);
 #endif
-#if VAREVID_KNOB_SSE2
-        const auto singleFirst = shading != TimeKnobShading::doublePrecision;
-#endif
+        [[maybe_unused]] const auto singleFirst =
+            VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision;
+
         for (int row = block.getY(); row < block.getBottom(); ++row)
         {
+#if VAREVID_KNOB_SSE2
+            auto* line = target.line (row);
+            auto* mirroredLine = target.mirroredLine (row);
+#endif
             for (int column = block.getX(); column < block.getRight(); ++column)
             {
                 const auto index = grid.pixelIndex (row, column);
-                if (grid.coverage[index] == 0)
+                const int covered = grid.coverage[index];
+                if (covered == 0)
                     continue;
+
 #if VAREVID_KNOB_SSE2
-                if (singleFirst && target.shadeSingle (row, column, index))
+                const auto first = grid.firstSample[index];
+                const auto vis = singleFirst ? shadows.coarse[(size_t) grid.coveredIndex[index]] : 0.0;
+                SinglePrecisionPixel single;
+                uint32_t turnedPixel = 0, mirroredPixel = 0;
+                const auto shadedSingle =
+                    singleFirst &&
+                    (grid.onInnerDome[index] != 0
+                         ? (shadeDomePixelSingle (grid.samples, first, turn, vis, single), true)
+                         : shadePixelSingle (map, grid.samples, first, covered, turn, vis,
+                                             grid.turningGroove[index] != 0, single));
+                if (shadedSingle && certainBytes (single.turned, single.bound, turnedPixel) &&
+                    (mirroredLine == nullptr || certainBytes (single.mirrored, single.bound, mirroredPixel)))
+                {
+                    putOpaque (line[column], turnedPixel, covered);
+                    if (mirroredLine != nullptr)
+                        putOpaque (mirroredLine[grid.size - 1 - column], mirroredPixel, covered);
                     continue;
+                }
 #endif
                 target.shadeExactly (row, column, index);
             }
