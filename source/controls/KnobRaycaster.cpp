@@ -1360,19 +1360,26 @@ juce::Image renderKnobShadowImage (KnobProfile profile, int numThreads)
     // vertical axis; only the profile enters it.
     const auto discs = makeShadowDiscs (profile);
     jassert (discs.size() <= maxShadowDiscs);
-    std::vector<double> alpha ((size_t) samplesPerSide * samplesPerSide);
-    const auto at = [&] (int row, int column) -> double&
-    { return alpha[(size_t) row * samplesPerSide + (size_t) column]; };
     const auto coordinate = [] (int index) { return gridCoordinate (index, size, viewExtent); };
 
-    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    // A band's samples are averaged into pixels as soon as they are known, so each thread keeps only
+    // its current band's: a few kilobytes that stay in cache, where the whole image's samples would be
+    // megabytes of fresh pages.
+    std::vector<std::vector<double>> bands ((size_t) std::max (numThreads, 1),
+                                            std::vector<double> ((size_t) blockSide * samplesPerSide));
+
+    // Not cleared when made: every pixel is written below.
+    juce::Image image (juce::Image::ARGB, size, size, false, juce::SoftwareImageType());
     juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
 
     parallelFor (samplesPerSide / blockSide, numThreads,
-                 [&] (int band, int)
+                 [&] (int band, int worker)
                  {
                      const auto firstRow = band * blockSide, endRow = firstRow + blockSide;
                      const auto top = -coordinate (firstRow), bottom = -coordinate (endRow - 1);
+                     auto* const alpha = bands[(size_t) worker].data();
+                     const auto at = [alpha, firstRow] (int row, int column) -> double&
+                     { return alpha[(size_t) (row - firstRow) * samplesPerSide + (size_t) column]; };
 
                      for (int firstColumn = 0; firstColumn < size; firstColumn += blockSide)
                      {
