@@ -122,17 +122,10 @@ public:
         : normals (storedCells)
         , heights (storedCells)
     {
-        // The 13 MB come fresh from the system, whose first touch of each page costs more than
-        // clearing it: they are cleared a row of tiles at a time, spread over the threads.
+        // Left uninitialised: the cells that are ever read (those within unreadBeyond) are all
+        // written below, so the pages of the 13 MB are first touched by the threads that fill them,
+        // and the corner tiles beyond the knob are never touched at all.
         jassert (reinterpret_cast<uintptr_t> (normals.get()) % alignof (MapNormal) == 0);
-        constexpr auto cellsPerTileRow = (size_t) tilesPerRow * tileCells;
-        parallelFor (tilesPerRow, numThreads,
-                     [this] (int tileRow, int)
-                     {
-                         const auto first = (size_t) tileRow * cellsPerTileRow;
-                         std::fill_n (normals.get() + first, cellsPerTileRow, MapNormal{});
-                         std::fill_n (heights.get() + first, cellsPerTileRow, 0.0f);
-                     });
 
         constexpr double step = 0.0008;
         constexpr int last = cells - 1;
