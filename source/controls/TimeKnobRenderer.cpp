@@ -345,6 +345,22 @@ namespace
             }
         }
     };
+    /** The frame pairs split into groups, taken in order by whichever thread is free: full groups
+        while many pairs are left, then smaller and smaller ones, so that the threads run out of work
+        at nearly the same time instead of one waiting for another's last full group. */
+    std::vector<std::pair<int, int>> frameGroupsFor (int numThreads)
+    {
+        std::vector<std::pair<int, int>> groups;
+        for (int first = 0; first < numFramePairs;)
+        {
+            const auto left = numFramePairs - first;
+            const auto count =
+                numThreads > 1 ? std::clamp (left / (2 * numThreads), 1, FrameGroup::size) : FrameGroup::size;
+            groups.emplace_back (first, std::min (count, left));
+            first += count;
+        }
+        return groups;
+    }
 } // namespace
 
 int timeKnobFrameSize (int requestedSize) noexcept
@@ -362,17 +378,14 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads, TimeKnobShading
     FrameBank bank;
     bank.frames.resize (FrameBank::numFrames);
 
-    // Small groups of pairs, so that two threads share them evenly.
-    constexpr int numGroups = (numFramePairs + FrameGroup::size - 1) / FrameGroup::size;
-    std::vector<FrameGroup> groups ((size_t) std::max (numThreads, 1));
+    const auto groups = frameGroupsFor (numThreads);
+    std::vector<FrameGroup> scratch ((size_t) std::max (numThreads, 1));
 
-    parallelFor (numGroups, numThreads,
+    parallelFor ((int) groups.size(), numThreads,
                  [&] (int group, int worker)
                  {
-                     const auto first = group * FrameGroup::size;
-                     groups[(size_t) worker].render (bank.frames.data(), first,
-                                                     std::min (FrameGroup::size, numFramePairs - first), map,
-                                                     grid, shading);
+                     const auto [first, count] = groups[(size_t) group];
+                     scratch[(size_t) worker].render (bank.frames.data(), first, count, map, grid, shading);
                  });
 
     return bank;
