@@ -130,31 +130,36 @@ public:
         constexpr double step = 0.0008;
         constexpr int last = cells - 1;
 
-        parallelFor (cells, numThreads,
-                     [&] (int row, int)
-                     {
-                         const auto y = (last - 2.0 * row) / last * extent;
+        // The knob is symmetric about both axes, and so, to the bit, is every height the map is made
+        // of: mirrored rows and columns have exactly opposite y and x, the lobe cosine of (x, -y) is
+        // formed from exactly negated terms and squares them away, and a - b is exactly -(b - a).
+        // So only the top left quarter is worked out: the other rows take their own slope (from the
+        // same two heights, the other way round) and the other columns the x slope negated.
+        parallelFor (
+            cells / 2, numThreads,
+            [&] (int row, int)
+            {
+                const auto y = (last - 2.0 * row) / last * extent;
 
-                         // Mirrored columns have exactly opposite x, so the right half is the
-                         // left half with the x slope negated.
-                         for (int column = 0; column < cells / 2; ++column)
-                         {
-                             const auto x = (2.0 * column - last) / last * extent;
+                for (int column = 0; column < cells / 2; ++column)
+                {
+                    const auto x = (2.0 * column - last) / last * extent;
 
-                             // Only points within the knob are ever looked up, and the four cells around
-                             // one lie within 0.004 of it: the map's corners beyond are never read.
-                             if (x * x + y * y > square (unreadBeyond))
-                                 continue;
+                    // Only points within the knob are ever looked up, and the four cells around
+                    // one lie within 0.004 of it: the map's corners beyond are never read.
+                    if (x * x + y * y > square (unreadBeyond))
+                        continue;
 
-                             const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
-                             const auto dy = (heightAt (x, y + step) - heightAt (x, y - step)) / (2.0 * step);
-                             const auto n = normalised ({ -dx, -dy, 1.0 });
-                             const auto h = (float) heightAt (x, y);
+                    const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
+                    const auto above = heightAt (x, y + step), below = heightAt (x, y - step);
+                    const auto dy = (above - below) / (2.0 * step);
+                    const auto dyMirrored = (below - above) / (2.0 * step);
+                    const auto h = (float) heightAt (x, y);
 
-                             store (row, column, { (float) n.x, (float) n.y, (float) n.z, 0.0f }, h);
-                             store (row, last - column, { (float) -n.x, (float) n.y, (float) n.z, 0.0f }, h);
-                         }
-                     });
+                    storeMirroredColumns (row, column, normalised ({ -dx, -dy, 1.0 }), h);
+                    storeMirroredColumns (last - row, column, normalised ({ -dx, -dyMirrored, 1.0 }), h);
+                }
+            });
     }
 
     /** Bilinear sample at (u, v) in knob coordinates, which must lie within the unit circle;
@@ -337,6 +342,13 @@ private:
         const auto tile = (size_t) (row >> tileShift) * tilesPerRow + (size_t) (column >> tileShift);
         const auto within = (size_t) (row & (tileSide - 1)) * tileStride + (size_t) (column & (tileSide - 1));
         return tile * tileCells + within;
+    }
+
+    /** Writes a cell of the left half and its mirror image in the right half. */
+    void storeMirroredColumns (int row, int column, Vec3 n, float h) noexcept
+    {
+        store (row, column, { (float) n.x, (float) n.y, (float) n.z, 0.0f }, h);
+        store (row, cells - 1 - column, { (float) -n.x, (float) n.y, (float) n.z, 0.0f }, h);
     }
 
     /** Writes a cell into its own tile and into the overlap of the tiles above and to the left. */
