@@ -4,6 +4,7 @@
 
 #include "controls/KnobFrameBank.h"
 #include "controls/KnobRaycaster.h"
+#include "controls/TimeKnobHeightMap.h"
 #include "controls/TimeKnobRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,16 @@ void BM_TimeKnobBankWithoutAvx2 (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (
             renderTimeKnobBank (256, threadsFor (state), TimeKnobShading::fastWithoutAvx2));
+}
+
+/** The time knob's height map alone: the set-up every frame of its bank waits for. */
+void BM_TimeKnobHeightMap (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const timeknob::HeightMap map (threadsFor (state));
+        benchmark::DoNotOptimize (map.sample<false> (0.0, 0.0));
+    }
 }
 
 void BM_KnobShadowImages (benchmark::State& state)
@@ -75,5 +86,6 @@ void threadCounts (benchmark::internal::Benchmark* b)
 BENCHMARK (BM_GraphiteKnobBank)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_TimeKnobBank)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_TimeKnobBankWithoutAvx2)->Apply (threadCounts)->Iterations (3);
+BENCHMARK (BM_TimeKnobHeightMap)->Apply (threadCounts)->Iterations (10);
 BENCHMARK (BM_KnobShadowImages)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_AllKnobImages)->Apply (threadCounts)->Iterations (3);
