@@ -38,11 +38,6 @@ inline double scallopedRadius (double r, double c) noexcept
     return r / ((1.0 - 0.026 * square (square (c)) * q) * 0.97);
 }
 
-inline double scallopedRadiusAt (double x, double y, double r) noexcept
-{
-    return scallopedRadius (r, r > lobeStart ? lobeCosine (x, y) : 0.0);
-}
-
 /** Height of the knob: a domed centre, a raised ring, a falling shoulder and a low skirt. */
 inline double heightOf (double rs, double r) noexcept
 {
@@ -59,15 +54,46 @@ inline double heightOf (double rs, double r) noexcept
     return 0.062 - 0.022 * smooth01 ((r - 0.97) / 0.03);
 }
 
+/** Whether the height at radius r depends on the lobes: from r = 0.97 on the scalloped radius is
+    at least 1 whatever the lobes do, and inside lobeStart they are not there. */
+inline bool lobesShapeHeightAt (double r) noexcept
+{
+    return r > lobeStart && r < 0.97;
+}
+
+/** The height at radius r, where c is the lobe cosine (read only where the lobes shape it). */
+inline double heightAtRadius (double r, double c) noexcept
+{
+    return r >= 0.97 ? heightOf (1.0, r)
+                     : heightOf (scallopedRadius (r, lobesShapeHeightAt (r) ? c : 0.0), r);
+}
+
 inline double heightAt (double x, double y) noexcept
 {
     const auto r = std::sqrt (x * x + y * y);
+    return heightAtRadius (r, lobesShapeHeightAt (r) ? lobeCosine (x, y) : 0.0);
+}
 
-    // From r = 0.97 on the scalloped radius is at least 1 whatever the lobes do.
-    if (r >= 0.97)
-        return heightOf (1.0, r);
+/** lobeCosine at two points whose distances from the centre are r, each lane with exactly its
+    operations (its scale is 1 / r, the same square root); a lane at the centre gives a NaN. */
+inline DoublePair lobeCosines (DoublePair x, DoublePair y, DoublePair r) noexcept
+{
+    const auto scale = DoublePair::all (1.0) / r;
+    const auto c = y * scale, s = x * scale;
+    const auto two = DoublePair::all (2.0);
+    const auto c2 = c * c - s * s, s2 = two * c * s;
+    const auto c4 = c2 * c2 - s2 * s2, s4 = two * c2 * s2;
+    const auto c5 = c4 * c - s4 * s, s5 = c4 * s + s4 * c;
+    return DoublePair::all (0.5) * (c5 * c5 - s5 * s5) + DoublePair::all (0.5);
+}
 
-    return heightOf (scallopedRadiusAt (x, y, r), r);
+/** heightAt at two points, each lane exactly as heightAt works it out: the square roots and the
+    lobe cosines two at a time, the piecewise profile lane by lane. */
+inline DoublePair heightsAt (DoublePair x, DoublePair y) noexcept
+{
+    const auto r = sqrt (x * x + y * y);
+    const auto c = lobeCosines (x, y, r);
+    return DoublePair::of (heightAtRadius (r.first(), c.first()), heightAtRadius (r.second(), c.second()));
 }
 
 //==============================================================================
@@ -150,8 +176,10 @@ public:
                     if (x * x + y * y > square (unreadBeyond))
                         continue;
 
-                    const auto dx = (heightAt (x + step, y) - heightAt (x - step, y)) / (2.0 * step);
-                    const auto above = heightAt (x, y + step), below = heightAt (x, y - step);
+                    const auto across = heightsAt (DoublePair::of (x + step, x - step), DoublePair::all (y));
+                    const auto dx = (across.first() - across.second()) / (2.0 * step);
+                    const auto upDown = heightsAt (DoublePair::all (x), DoublePair::of (y + step, y - step));
+                    const auto above = upDown.first(), below = upDown.second();
                     const auto dy = (above - below) / (2.0 * step);
                     const auto dyMirrored = (below - above) / (2.0 * step);
                     const auto h = (float) heightAt (x, y);

@@ -48,3 +48,20 @@ TEST (TimeKnobHeightMap, SamplesTheKnobsHeightsAndNormalsInEveryQuarter)
         EXPECT_LT (worstHeight, 0.002) << threads << " threads";
     }
 }
+
+// The map's slopes take their heights two at a time: each lane must be the knob's height at its
+// point to the last bit, on the dome, across the lobes, at the rim and beyond.
+TEST (TimeKnobHeightMap, HeightsInPairsAreTheHeightsOneByOne)
+{
+    for (double r = 0.0; r < 1.08; r += 0.0061)
+    {
+        for (double degrees = 0.0; degrees < 360.0; degrees += 7.3)
+        {
+            const auto angle = degrees * juce::MathConstants<double>::pi / 180.0;
+            const auto x = r * std::sin (angle), y = r * std::cos (angle);
+            const auto pair = heightsAt (DoublePair::of (x, -y), DoublePair::of (y, x));
+            ASSERT_EQ (pair.first(), heightAt (x, y)) << x << ", " << y;
+            ASSERT_EQ (pair.second(), heightAt (-y, x)) << -y << ", " << x;
+        }
+    }
+}
