@@ -140,6 +140,9 @@ class HeightMap
 public:
     static constexpr int cells = 768;
     static constexpr double extent = 1.04;
+    // The map is worked out for one quarter and mirrored into the others, and is not cleared first:
+    // with an odd count the middle row and column would be left unwritten.
+    static_assert (cells % 2 == 0);
 
     /** Radius beyond which no cell is read (see the constructor). */
     static constexpr double unreadBeyond = 1.01;
