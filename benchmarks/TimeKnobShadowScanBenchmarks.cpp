@@ -1,6 +1,7 @@
 // The time knob's shadow scan alone, one thread: one group of four neighbouring frames at the bank's
 // size, every row, with the coarse visibility the single-precision shading uses. The height map and
-// the screen grid are made once, outside the timing.
+// the screen grid are made once, outside the timing. The WithoutAvx2 row keeps to SSE2 even where
+// the processor has AVX2 (and is the one to run under tools that cannot follow AVX2).
 
 #include "controls/KnobFrameBank.h"
 #include "controls/TimeKnobShadows.h"
@@ -14,7 +15,7 @@ namespace
 using namespace varevid::knob;
 using namespace varevid::knob::timeknob;
 
-void BM_TimeKnobShadowScan (benchmark::State& state)
+void scanGroupOfFrames (benchmark::State& state, ScanInstructions instructions)
 {
     const HeightMap map (1);
     const auto grid = makeScreenGrid (256, 1);
@@ -26,16 +27,32 @@ void BM_TimeKnobShadowScan (benchmark::State& state)
     std::array<FrameShadows, 4> shadows;
     for (auto _ : state)
     {
-        ShadowScans scans (map, grid, rotations.data(), (int) rotations.size(), shadows.data(), true);
+        ShadowScans scans (map, grid, rotations.data(), (int) rotations.size(), shadows.data(), true,
+                           instructions);
         for (int top = 0; top < grid.size; top += 8)
             scans.scanRows (top, std::min (top + 8, grid.size));
         benchmark::DoNotOptimize (shadows[0].coarse.data());
         benchmark::ClobberMemory();
     }
 }
+
+void BM_TimeKnobShadowScan (benchmark::State& state)
+{
+    scanGroupOfFrames (state, ScanInstructions::widest);
+}
+
+void BM_TimeKnobShadowScanWithoutAvx2 (benchmark::State& state)
+{
+    scanGroupOfFrames (state, ScanInstructions::upToSse2);
+}
 } // namespace
 
 BENCHMARK (BM_TimeKnobShadowScan)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (50)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_TimeKnobShadowScanWithoutAvx2)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (50)
     ->Repetitions (5)

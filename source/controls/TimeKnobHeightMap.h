@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/KnobAvx2.h"
 #include "controls/KnobShadingMath.h"
 #include "controls/ParallelFor.h"
 
@@ -256,10 +257,9 @@ public:
         const auto indices = indicesOf (rows.ints, columns.ints);
         const auto first = (size_t) _mm_cvtsi128_si32 (indices);
         const auto second = (size_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (indices, 1));
-        const auto cornersAt = [this] (size_t index)
-        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&heights[index]))); };
-        const auto above = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
-        const auto below = _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));
+        const auto above = _mm_unpacklo_ps (cornersAt (&heights[first]), cornersAt (&heights[second]));
+        const auto below = _mm_unpacklo_ps (cornersAt (&heights[first + tileStride]),
+                                            cornersAt (&heights[second + tileStride]));
         a = { _mm_cvtps_pd (above) };
         b = { _mm_cvtps_pd (_mm_movehl_ps (above, above)) };
         c = { _mm_cvtps_pd (below) };
@@ -280,6 +280,44 @@ public:
         const auto bottom = c * (one - tx) + d * tx;
         return top * (one - ty) + bottom * ty;
     }
+
+#if VAREVID_KNOB_AVX2
+    /** sampleHeights at four points, for processors with AVX2: each lane works out exactly what
+        sample<false> does, the same products and sums in the same order. */
+    VAREVID_KNOB_AVX2_FUNCTION __m256d sampleHeights (__m256d u, __m256d v) const noexcept
+    {
+        const auto perUnit = _mm256_set1_pd (cellsPerUnit), half = _mm256_set1_pd (halfSpan);
+        const auto fx = _mm256_add_pd (_mm256_mul_pd (u, perUnit), half);
+        const auto fy = _mm256_sub_pd (half, _mm256_mul_pd (v, perUnit));
+        const auto columns = _mm256_cvttpd_epi32 (fx), rows = _mm256_cvttpd_epi32 (fy);
+        const auto tx = _mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns));
+        const auto ty = _mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows));
+
+        // As in the pairs, one load gives a lane's two corners across; then all four lanes' left
+        // corners and right corners are put side by side.
+        const auto indices = indicesOf (rows, columns);
+        const auto* first = &heights[(size_t) _mm_cvtsi128_si32 (indices)];
+        const auto* second = &heights[(size_t) _mm_extract_epi32 (indices, 1)];
+        const auto* third = &heights[(size_t) _mm_extract_epi32 (indices, 2)];
+        const auto* fourth = &heights[(size_t) _mm_extract_epi32 (indices, 3)];
+        const auto above01 = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
+        const auto above23 = _mm_unpacklo_ps (cornersAt (third), cornersAt (fourth));
+        const auto below01 =
+            _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));
+        const auto below23 =
+            _mm_unpacklo_ps (cornersAt (third + tileStride), cornersAt (fourth + tileStride));
+        const auto a = _mm256_cvtps_pd (_mm_movelh_ps (above01, above23));
+        const auto b = _mm256_cvtps_pd (_mm_movehl_ps (above23, above01));
+        const auto c = _mm256_cvtps_pd (_mm_movelh_ps (below01, below23));
+        const auto d = _mm256_cvtps_pd (_mm_movehl_ps (below23, below01));
+
+        const auto one = _mm256_set1_pd (1.0);
+        const auto before = _mm256_sub_pd (one, tx);
+        const auto top = _mm256_add_pd (_mm256_mul_pd (a, before), _mm256_mul_pd (b, tx));
+        const auto bottom = _mm256_add_pd (_mm256_mul_pd (c, before), _mm256_mul_pd (d, tx));
+        return _mm256_add_pd (_mm256_mul_pd (top, _mm256_sub_pd (one, ty)), _mm256_mul_pd (bottom, ty));
+    }
+#endif
 
     /** The cell whose corner is nearest the origin among the four around (u, v), and how far
         into it the point lies across and down. */
@@ -327,6 +365,12 @@ public:
         const auto row = _mm_unpacklo_epi64 (rows[0], rows[1]);
         return { indicesOf (row, column), _mm_movelh_ps (across[0], across[1]),
                  _mm_movelh_ps (down[0], down[1]) };
+    }
+
+    /** A cell's height and the one across from it, in the low lanes. */
+    static __m128 cornersAt (const float* cell) noexcept
+    {
+        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (cell)));
     }
 
     /** indexOf for the cells in the 32-bit lanes of rows and columns, as two sums of 16-bit

@@ -322,7 +322,9 @@ namespace
             // A strip of rows is shaded as soon as its shadows are known, while their visibility is
             // still in cache; the scan keeps what the exact visibility needs only for that strip.
             ShadowScans scans (map, grid, rotations.data(), count, shadows.data(),
-                               VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision);
+                               VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision,
+                               shading == TimeKnobShading::fastWithoutAvx2 ? ScanInstructions::upToSse2
+                                                                            : ScanInstructions::widest);
             constexpr int block = 8;
             for (int top = 0; top < grid.size; top += block)
             {

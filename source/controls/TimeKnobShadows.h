@@ -52,10 +52,6 @@ public:
 
         // Each lane's two neighbouring values in one load; their difference in single precision, as
         // the scalar form takes it.
-        const auto pairAt = [this] (int step) {
-            return _mm_castsi128_ps (
-                _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&values[(size_t) step])));
-        };
         const auto both = _mm_unpacklo_ps (pairAt (steps.first), pairAt (steps.second));
         const auto differences = _mm_sub_ps (_mm_movehl_ps (both, both), both);
         return DoublePair{ _mm_cvtps_pd (both) } + DoublePair{ _mm_cvtps_pd (differences) } * fraction;
@@ -64,8 +60,38 @@ public:
 #endif
     }
 
+#if VAREVID_KNOB_AVX2
+    /** The same at four points, each lane as the pairs work it out. */
+    VAREVID_KNOB_AVX2_FUNCTION __m256d operator() (__m256d x) const noexcept
+    {
+        const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (ErfcTable::start)),
+                                            _mm256_set1_pd (ErfcTable::end));
+        const auto position = _mm256_mul_pd (_mm256_sub_pd (clamped, _mm256_set1_pd (ErfcTable::start)),
+                                             _mm256_set1_pd (stepsPerUnit));
+        const auto steps = _mm256_cvttpd_epi32 (position);
+        const auto fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (steps));
+
+        const auto pairs01 =
+            _mm_unpacklo_ps (pairAt (_mm_cvtsi128_si32 (steps)), pairAt (_mm_extract_epi32 (steps, 1)));
+        const auto pairs23 =
+            _mm_unpacklo_ps (pairAt (_mm_extract_epi32 (steps, 2)), pairAt (_mm_extract_epi32 (steps, 3)));
+        const auto atSteps = _mm_movelh_ps (pairs01, pairs23);
+        const auto differences = _mm_sub_ps (_mm_movehl_ps (pairs23, pairs01), atSteps);
+        return _mm256_add_pd (_mm256_cvtps_pd (atSteps),
+                              _mm256_mul_pd (_mm256_cvtps_pd (differences), fraction));
+    }
+#endif
+
 private:
     static constexpr int stepsPerUnit = 512;
+
+#if VAREVID_KNOB_SSE2
+    /** The values at step and the step after, in the low lanes. */
+    __m128 pairAt (int step) const noexcept
+    {
+        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&values[(size_t) step])));
+    }
+#endif
     static constexpr auto numSteps = (size_t) ((ErfcTable::end - ErfcTable::start) * stepsPerUnit);
 
     CoarseErfc()
@@ -110,6 +136,21 @@ struct FrameShadows
         };
         return (term (d[0]) + term (d[1]) + term (d[2])) / DoublePair::all (3.0);
     }
+
+#if VAREVID_KNOB_AVX2
+    /** Four pixels' coarse visibility, each lane as for two. */
+    VAREVID_KNOB_AVX2_FUNCTION static __m256d coarseVisibilityOf (const __m256d (&d)[3],
+                                                                  const CoarseErfc& erfc) noexcept
+    {
+        __m256d terms[3];
+        for (size_t k = 0; k < 3; ++k)
+            terms[k] = _mm256_mul_pd (
+                _mm256_set1_pd (0.5),
+                erfc (_mm256_mul_pd (_mm256_sub_pd (d[k], _mm256_set1_pd (0.002)), _mm256_set1_pd (250.0))));
+        return _mm256_div_pd (_mm256_add_pd (_mm256_add_pd (terms[0], terms[1]), terms[2]),
+                              _mm256_set1_pd (3.0));
+    }
+#endif
 
     /** The exact visibility of a covered pixel of the rows scanned last. */
     double exact (size_t covered) const noexcept
@@ -159,7 +200,26 @@ public:
         return depths;
     }
 
-    static DoublePair loadPair (const double* from) noexcept { return DoublePair::of (from[0], from[1]); }
+#if VAREVID_KNOB_AVX2
+    /** step<2> for four columns from column on, each lane exactly as there; their depths below the
+        horizons go to depths. */
+    VAREVID_KNOB_AVX2_FUNCTION void step (int column, __m256d h, __m256d (&depths)[3]) noexcept
+    {
+        for (size_t k = 0; k < 3; ++k)
+        {
+            auto* horizon = horizons[k].data() + column;
+            const auto t = _mm256_sub_pd (_mm256_loadu_pd (horizon), _mm256_set1_pd (drops[k]));
+            depths[k] = _mm256_sub_pd (t, h);
+            // maxpd (t, h), as laterHorizon takes it.
+            _mm256_storeu_pd (horizon, _mm256_max_pd (t, h));
+        }
+    }
+#endif
+
+    static DoublePair loadPair (const double* from) noexcept
+    {
+        return DoublePair::of (from[0], from[1]);
+    }
 
     template <int numColumns>
     static void store (double* to, DoublePair value) noexcept
@@ -192,13 +252,21 @@ private:
     std::array<std::vector<double>, 3> horizons;
 };
 
+/** Which instructions the shadow scan may use: the widest the processor has, or at most SSE2 (for
+    tests, and tools that cannot follow AVX2). The values are the same to the bit either way. */
+enum class ScanInstructions
+{
+    widest,
+    upToSse2
+};
+
 /** The shadows of every covered pixel of some frames. Each frame's scan runs down each column
     in order; the frames' scans advance row by row together, where they read nearby heights. */
 class ShadowScans
 {
 public:
     ShadowScans (const HeightMap& m, const ScreenGrid& g, const Rotation* r, int n, FrameShadows* s,
-                 bool coarseToo)
+                 bool coarseToo, ScanInstructions instructions = ScanInstructions::widest)
         : map (m)
         , grid (g)
         , rotations (r)
@@ -207,6 +275,11 @@ public:
         , withCoarse (coarseToo)
         , scans ((size_t) n, HorizonScan (g.size))
     {
+#if VAREVID_KNOB_AVX2
+        inFours = instructions == ScanInstructions::widest && avx2ShadingAvailable();
+#else
+        juce::ignoreUnused (instructions);
+#endif
         columnX.assign (grid.centres.begin(), grid.centres.end());
         columnX.push_back (0.0); // the spare column
 
@@ -267,8 +340,8 @@ private:
                          y * sinA,
                          y * cosA };
 
-        // Where the scan, the knob and the covered pixels overlap (most of the row), two columns
-        // at a time; the few at the ends one by one.
+        // Where the scan, the knob and the covered pixels overlap (most of the row), four or two
+        // columns at a time; the few at the ends one by one.
         const auto [begin, end] = grid.scanColumns[(size_t) row];
         const auto pairsEnd = std::min ({ end, r.inside.second, r.covered.second });
         const auto pairsBegin = std::min (std::max ({ begin, r.inside.first, r.covered.first }), pairsEnd);
@@ -276,6 +349,10 @@ private:
         int column = begin;
         for (; column < pairsBegin; ++column)
             scanColumns<1> (r, column);
+#if VAREVID_KNOB_AVX2
+        if (inFours)
+            column = scanFours (r, column, pairsEnd);
+#endif
         for (; column + 2 <= pairsEnd; column += 2)
             scanColumns<2> (r, column);
         for (; column < end; ++column)
@@ -308,12 +385,39 @@ private:
                                             FrameShadows::coarseVisibilityOf (depths, erfc));
     }
 
+#if VAREVID_KNOB_AVX2
+    /** scanColumns<2> for four columns at a time, from column on while four are left before end;
+        returns the first column left. */
+    VAREVID_KNOB_AVX2_FUNCTION int scanFours (const RowScan& r, int column, int end) noexcept
+    {
+        const auto cosA = _mm256_set1_pd (r.cosA.first()), sinA = _mm256_set1_pd (r.sinA.first());
+        const auto ySin = _mm256_set1_pd (r.ySin.first()), yCos = _mm256_set1_pd (r.yCos.first());
+        auto& frame = r.frame;
+        for (; column + 4 <= end; column += 4)
+        {
+            const auto x = _mm256_loadu_pd (&columnX[(size_t) column]);
+            const auto h = map.sampleHeights (_mm256_sub_pd (_mm256_mul_pd (x, cosA), ySin),
+                                              _mm256_add_pd (_mm256_mul_pd (x, sinA), yCos));
+            __m256d depths[3];
+            r.scan.step (column, h, depths);
+
+            const auto place = r.firstPlace + (size_t) (column - r.covered.first);
+            for (size_t k = 0; k < 3; ++k)
+                _mm256_storeu_pd (&frame.depths[k][place - frame.firstPlace], depths[k]);
+            if (withCoarse)
+                _mm256_storeu_pd (&frame.coarse[place], FrameShadows::coarseVisibilityOf (depths, erfc));
+        }
+        return column;
+    }
+#endif
+
     const HeightMap& map;
     const ScreenGrid& grid;
     const Rotation* rotations;
     int count;
     FrameShadows* shadows;
     bool withCoarse;
+    bool inFours = false; // AVX2
     const CoarseErfc& erfc = CoarseErfc::get();
     std::vector<HorizonScan> scans;
     std::vector<double> columnX;   // the pixel centres' x, and a spare column

@@ -48,13 +48,25 @@ std::vector<double> plainVisibility (const HeightMap& map, const ScreenGrid& gri
 // horizons only for the strip of rows last scanned and works out a coarse visibility beside them:
 // every covered pixel's exact visibility must still be the plain scan's to the last bit, and its
 // coarse one within the bound the single-precision shading relies on. Sizes even and odd (a spare
-// column), frames at several angles, scanned in strips as the renderer does.
+// column), frames at several angles, scanned in strips as the renderer does; four columns at a time
+// where the processor has AVX2, and at most two.
 TEST (TimeKnobShadowScan, MatchesAPlainScanOfEveryColumn)
 {
-    const HeightMap map (2);
-    for (const auto size : { 256, 97 })
+    struct Case
     {
-        SCOPED_TRACE (size);
+        int size;
+        ScanInstructions instructions;
+        const char* name;
+    };
+    const std::array cases{ Case{ 256, ScanInstructions::widest, "widest" },
+                            Case{ 97, ScanInstructions::widest, "widest" },
+                            Case{ 256, ScanInstructions::upToSse2, "upToSse2" },
+                            Case{ 97, ScanInstructions::upToSse2, "upToSse2" } };
+
+    const HeightMap map (2);
+    for (const auto& [size, instructions, name] : cases)
+    {
+        SCOPED_TRACE (testing::Message() << size << " pixels, " << name);
         const auto grid = makeScreenGrid (size, 2);
         const std::array frames{ 0, 37, 120, 203 };
 
@@ -67,7 +79,8 @@ TEST (TimeKnobShadowScan, MatchesAPlainScanOfEveryColumn)
             plain[i] = plainVisibility (map, grid, rotations[i]);
 
         std::array<FrameShadows, frames.size()> shadows;
-        ShadowScans scans (map, grid, rotations.data(), (int) frames.size(), shadows.data(), true);
+        ShadowScans scans (map, grid, rotations.data(), (int) frames.size(), shadows.data(), true,
+                           instructions);
         std::array<int, frames.size()> wrongExact{}, wrongCoarse{};
 
         // In strips of rows, as the renderer scans them: a strip's exact visibility is there only
