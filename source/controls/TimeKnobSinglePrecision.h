@@ -20,23 +20,68 @@ namespace varevid::knob::timeknob
 // frames are thus exactly those of the double-precision shading, only most of their pixels
 // cost less.
 //
-// The bound, per sample, against the double-precision values:
-//  - the blended map normal (corners of at most unit length, weights rounded to float) is
-//    within 1.1e-6 per component, and turned back by a rounded cosine and sine within 2.5e-6;
-//  - normalised (its length is checked to be at least 0.9) within 6e-6 per component, so
-//    each dot product with a unit light vector is within 1.1e-5 < dotError;
-//  - the highlight's 40th power is within 40 h^39 dotError, h taken dotError above the
-//    single-precision highlight, plus 4e-6 for the rounding of the squarings;
-//  - all the rest (diffuse and fill terms, visibility, sheen, rim, both grooves, grain and
-//    their sums) within 3.2e-6 together;
+// The bound, against the double-precision values (u = 2^-24, the relative rounding error of a
+// float operation; every value below rounded up):
+//  - the blended map normal: the corners are the same floats, each component at most 1; a weight
+//    rounded to float and its complement are within u, each product and sum rounds by at most u
+//    of its size, so a row blended across is within 4u per component and the blend down within
+//    8u: 14u as a vector;
+//  - turned back by the cosine and sine rounded to float (a rotation, which keeps the error's
+//    length), with the roundings of the cosine and sine (1.5u) and of the products and sums (3u):
+//    within 18u as a vector;
+//  - normalised, its length checked to be at least 0.9: a vector off by e turns by at most
+//    arcsin (e / 0.9) < 20u, and the length's sum, square root, reciprocal and the three products
+//    add 5u: within 25u;
+//  - so its dot product with a light vector rounded to float (u) is, with the products and sums
+//    (3u), within 29u = 1.73e-6 < dotError;
+//  - the diffuse and fill terms move by 0.091 and 0.035 times dotError (2.6e-7); the constants,
+//    the visibility, the dimming, the sheen, rim and groove rounded to float, the grain in float,
+//    and the 13 products and sums of values below 0.5 add 3.5u (2.1e-7); a turning groove left out
+//    is below 1e-9; the mean of a pixel's samples rounds by at most 2u (1.2e-7): ringError;
+//  - the highlight's 40th power moves by at most 40 h^39 dotError, h taken dotError above the
+//    single-precision highlight (capped at 1), and its squarings, the constant and the product
+//    round by 47u h^39: times 0.09, highlightError h^39 per sample;
 //  - the visibility comes from the coarse shadow scan, within coarseVisibilityError, and a value
 //    moves by at most 0.383 times the visibility's error (0.042 through the fill light, 0.181
 //    through the key light, 0.16 through the rim): visibilityShare.
-// A pixel's mean value is then within the mean of its samples' bounds, plus 2e-7 for the sum;
-// the bound used is twice all this.
+// A pixel's bound is the sum of these, with the mean of its samples' h^39.
 
-constexpr float dotError = 2.0e-5f;
+constexpr float dotError = 2.0e-6f;
+constexpr float ringError = 6.0e-7f;
+constexpr float highlightError = 0.09f * 40.0f * dotError + 2.6e-7f;
 constexpr float visibilityShare = 0.4f * (float) coarseVisibilityError;
+
+/** The bound of a pixel off the plain dome, from the mean of its samples' h^39. */
+inline float ringBound (float meanH39) noexcept
+{
+    return ringError + visibilityShare + highlightError * meanH39;
+}
+
+// On the plain dome the lighting comes from the samples, worked out in double precision and
+// rounded to float: against the map's blended normal the dome's is within 3e-7 per component, so
+// its dot products are within 5.2e-7 + u < dotErrorOnDome. The diffuse and fill terms then move by
+// 6.6e-8, the stored factors, visibility and dimming rounded to float, the grain and the 5 sums
+// and products add 1.8u (1.1e-7), the mean of the four samples 1u (6e-8): domeError. The
+// highlight and the visibility as above.
+constexpr float dotErrorOnDome = 1.0e-6f;
+constexpr float domeError = 3.0e-7f;
+constexpr float highlightErrorOnDome = 0.09f * 40.0f * dotErrorOnDome + 2.6e-7f;
+
+/** The bound of a pixel on the plain dome, from the mean of its samples' h^39. */
+inline float domeBound (float meanH39) noexcept
+{
+    return domeError + visibilityShare + highlightErrorOnDome * meanH39;
+}
+
+/** How far apart the single-precision t of certainBytes and the double-precision one can lie for
+    the same mean value (see there), and so how far a byte's edge must lie from t beyond 255 bound. */
+constexpr float byteRoundingError = 2.5e-5f;
+
+/** The distance from a byte's edge that certainBytes asks for. */
+inline float byteMargin (float bound) noexcept
+{
+    return 255.0f * bound + byteRoundingError;
+}
 
 /** The mean values of a fully covered pixel in a frame and in its mirror image, and the bound
     on how far both can be from the double-precision shading's. */
@@ -262,18 +307,15 @@ inline bool shadePixelSingle (const HeightMap& map, const KnobSamples& samples, 
     { return sumOfLanes (_mm_and_ps (lanes, counted)) * perSample; };
     result.turned = mean (turned);
     result.mirrored = mean (mirrored);
-    result.bound = 2.0f * (3.4e-6f + visibilityShare + 0.09f * 40.0f * dotError * mean (h39));
+    result.bound = ringBound (mean (h39));
     return true;
 }
 
-/** shadePixelSingle for a pixel on the plain dome, whose lighting the samples hold. Against the
-    double-precision shading the dome's normal is within 3e-7 per component, its dot products
-    within dotErrorOnDome; the rest is as in shadePixelSingle but for the lighting's own rounding,
-    now only that of its three stored factors. */
+/** shadePixelSingle for a pixel on the plain dome, whose lighting the samples hold (see
+    domeBound). */
 inline void shadeDomePixelSingle (const KnobSamples& samples, size_t first, const FrameTurn& turn, double vis,
                                   SinglePrecisionPixel& result) noexcept
 {
-    constexpr float dotErrorOnDome = 1.0e-6f;
     const auto cosA = _mm_set1_pd (turn.rot.cosA), sinA = _mm_set1_pd (turn.rot.sinA);
     __m128d u[2], v[2];
     for (size_t half = 0; half < 2; ++half)
@@ -299,8 +341,7 @@ inline void shadeDomePixelSingle (const KnobSamples& samples, size_t first, cons
 
     result.turned = sumOfLanes (value (&samples.domeFill[first], grainTurned)) * 0.25f;
     result.mirrored = sumOfLanes (value (&samples.domeFillMirrored[first], grainMirrored)) * 0.25f;
-    result.bound =
-        2.0f * (1.0e-6f + visibilityShare + 0.09f * 40.0f * dotErrorOnDome * sumOfLanes (h39) * 0.25f);
+    result.bound = domeBound (sumOfLanes (h39) * 0.25f);
 }
 
 /** The pixel pixelOf makes for a mean value whose opaque bytes (in memory order) are given, when
@@ -317,9 +358,10 @@ inline juce::PixelARGB partlyCovered (uint32_t opaque, int covered) noexcept
     within bound of value, if they are the same wherever in that range it lies.
 
     A byte is the whole part of t = 255 c a + 0.5, c being the channel's share of the value a.
-    Below 256 the single-precision t here is within 3.1e-5 of the double-precision one for the
-    same a (the rounded factor and two roundings), so where it lies farther than 255 bound +
-    1e-4 from every integer its whole part is the byte toByte gives. */
+    Below 256 the single-precision t here is within byteRoundingError of the double-precision one
+    for the same a: the factors 255 c rounded to float are within 6.2e-6 of their own, the product
+    and the sum each round by at most 7.7e-6. So where t lies farther than byteMargin from every
+    integer its whole part is the byte toByte gives. */
 inline bool certainBytes (float value, float bound, uint32_t& pixel) noexcept
 {
     const auto t = _mm_add_ps (
@@ -327,7 +369,7 @@ inline bool certainBytes (float value, float bound, uint32_t& pixel) noexcept
         _mm_setr_ps (0.5f, 0.5f, 0.5f, 255.5f));
     const auto whole = _mm_cvttps_epi32 (t);
     const auto fraction = _mm_sub_ps (t, _mm_cvtepi32_ps (whole));
-    const auto margin = _mm_set1_ps (255.0f * bound + 1.0e-4f);
+    const auto margin = _mm_set1_ps (byteMargin (bound));
     const auto clear = _mm_and_ps (_mm_cmpgt_ps (fraction, margin),
                                    _mm_cmplt_ps (fraction, _mm_sub_ps (_mm_set1_ps (1.0f), margin)));
     if (_mm_movemask_ps (clear) != 0xf)

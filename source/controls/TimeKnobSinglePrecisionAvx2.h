@@ -400,8 +400,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
         const auto count = pair.count[i];
         result.shaded[i] = !onPointer[i] && ((shortNormals >> (4 * i)) & 0xf) == 0;
         result.pixel[i] = { meanOfHalf (turnedValues, i, count), meanOfHalf (mirroredValues, i, count),
-                            2.0f * (3.4e-6f + visibilityShare +
-                                    0.09f * 40.0f * dotError * meanOfHalf (h39, i, count)) };
+                            ringBound (meanOfHalf (h39, i, count)) };
     }
     return result;
 }
@@ -410,7 +409,6 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
 VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     shadeDomePixelPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
 {
-    constexpr float dotErrorOnDome = 1.0e-6f;
     const auto& first = pair.first;
     const auto turned = turnedSamples (samples, pair, turn);
     const auto [visibility, dim] = visibilityOf (pair);
@@ -438,8 +436,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     {
         result.shaded[i] = true;
         result.pixel[i] = { sumOfHalf (turnedValues, i) * 0.25f, sumOfHalf (mirroredValues, i) * 0.25f,
-                            2.0f * (1.0e-6f + visibilityShare +
-                                    0.09f * 40.0f * dotErrorOnDome * sumOfHalf (h39, i) * 0.25f) };
+                            domeBound (sumOfHalf (h39, i) * 0.25f) };
     }
     return result;
 }
@@ -456,7 +453,7 @@ struct PairBytes
 VAREVID_KNOB_AVX2_FUNCTION inline __m256 certainChannels (__m256i whole, __m256 t, float bound) noexcept
 {
     const auto fraction = _mm256_sub_ps (t, _mm256_cvtepi32_ps (whole));
-    const auto margin = _mm256_set1_ps (255.0f * bound + 1.0e-4f);
+    const auto margin = _mm256_set1_ps (byteMargin (bound));
     return _mm256_and_ps (
         _mm256_cmp_ps (fraction, margin, _CMP_GT_OQ),
         _mm256_cmp_ps (fraction, _mm256_sub_ps (_mm256_set1_ps (1.0f), margin), _CMP_LT_OQ));

@@ -1,4 +1,5 @@
 #include "controls/TimeKnobRenderer.h"
+#include "controls/TimeKnobSinglePrecision.h"
 
 #include <gtest/gtest.h>
 
@@ -44,5 +45,53 @@ TEST (TimeKnobShading, FastShadingGivesExactlyTheDoublePrecisionFrames)
             EXPECT_EQ (firstDifferingFrame (fast, exact), -1);
         }
     }
+}
+
+// certainBytes must accept a value only where every mean value within the bound makes the same
+// bytes in double precision; the values that matter lie next to a byte's edge, in any channel, so
+// those are swept, a little beyond the margin asked for on either side. The bytes only ever grow
+// with the value, so the two ends of the bound's range stand for all of it.
+TEST (TimeKnobShading, CertainBytesHoldForEveryValueWithinTheBound)
+{
+#if VAREVID_KNOB_SSE2
+    using namespace timeknob;
+    const auto bytesOf = [] (double value)
+    {
+        const auto pixel = pixelOf (4.0 * value, 4);
+        uint32_t bytes = 0;
+        std::memcpy (&bytes, &pixel, sizeof (bytes));
+        return bytes;
+    };
+
+    for (const auto bound : { 0.0f, 7.0e-7f, 1.0e-5f })
+    {
+        SCOPED_TRACE (testing::Message() << "bound " << bound);
+        int accepted = 0, wrong = 0;
+        for (const auto share : { 0.995, 1.0, 0.94 })
+        {
+            for (int edge = 1; edge < 256; ++edge)
+            {
+                // Where t = 255 share a + 0.5 crosses edge, and the margin around it in a.
+                const auto atEdge = (edge - 0.5) / (255.0 * share);
+                const auto reach = 2.0 * byteMargin (bound) / (255.0 * share);
+                for (int step = -100; step <= 100; ++step)
+                {
+                    const auto value = (float) (atEdge + reach * step / 100.0);
+                    uint32_t bytes = 0;
+                    if (!certainBytes (value, bound, bytes))
+                        continue;
+                    ++accepted;
+                    for (const auto end : { (double) value - bound, (double) value + bound })
+                        if (bytesOf (end) != bytes)
+                            ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ (wrong, 0);
+        EXPECT_GT (accepted, 0);
+    }
+#else
+    GTEST_SKIP() << "single-precision shading needs SSE2";
+#endif
 }
 } // namespace
