@@ -282,40 +282,20 @@ public:
     }
 
 #if VAREVID_KNOB_AVX2
-    /** sampleHeights at four points, for processors with AVX2: each lane works out exactly what
-        sample<false> does, the same products and sums in the same order. */
-    VAREVID_KNOB_AVX2_FUNCTION __m256d sampleHeights (__m256d u, __m256d v) const noexcept
+    /** sampleHeights at four points at a time, for processors with AVX2: each lane works out
+        exactly what sample<false> does, the same products and sums in the same order. It holds the
+        cells by pointer, which a loop can keep in a register (the map's own would be read again
+        after every store). */
+    struct HeightSampler
     {
-        const auto perUnit = _mm256_set1_pd (cellsPerUnit), half = _mm256_set1_pd (halfSpan);
-        const auto fx = _mm256_add_pd (_mm256_mul_pd (u, perUnit), half);
-        const auto fy = _mm256_sub_pd (half, _mm256_mul_pd (v, perUnit));
-        const auto columns = _mm256_cvttpd_epi32 (fx), rows = _mm256_cvttpd_epi32 (fy);
-        const auto tx = _mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns));
-        const auto ty = _mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows));
+        const float* heights;
 
-        // As in the pairs, one load gives a lane's two corners across; then all four lanes' left
-        // corners and right corners are put side by side.
-        const auto indices = indicesOf (rows, columns);
-        const auto* first = &heights[(size_t) _mm_cvtsi128_si32 (indices)];
-        const auto* second = &heights[(size_t) _mm_extract_epi32 (indices, 1)];
-        const auto* third = &heights[(size_t) _mm_extract_epi32 (indices, 2)];
-        const auto* fourth = &heights[(size_t) _mm_extract_epi32 (indices, 3)];
-        const auto above01 = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
-        const auto above23 = _mm_unpacklo_ps (cornersAt (third), cornersAt (fourth));
-        const auto below01 =
-            _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));
-        const auto below23 =
-            _mm_unpacklo_ps (cornersAt (third + tileStride), cornersAt (fourth + tileStride));
-        const auto a = _mm256_cvtps_pd (_mm_movelh_ps (above01, above23));
-        const auto b = _mm256_cvtps_pd (_mm_movehl_ps (above23, above01));
-        const auto c = _mm256_cvtps_pd (_mm_movelh_ps (below01, below23));
-        const auto d = _mm256_cvtps_pd (_mm_movehl_ps (below23, below01));
+        VAREVID_KNOB_AVX2_FUNCTION __m256d operator() (__m256d u, __m256d v) const noexcept;
+    };
 
-        const auto one = _mm256_set1_pd (1.0);
-        const auto before = _mm256_sub_pd (one, tx);
-        const auto top = _mm256_add_pd (_mm256_mul_pd (a, before), _mm256_mul_pd (b, tx));
-        const auto bottom = _mm256_add_pd (_mm256_mul_pd (c, before), _mm256_mul_pd (d, tx));
-        return _mm256_add_pd (_mm256_mul_pd (top, _mm256_sub_pd (one, ty)), _mm256_mul_pd (bottom, ty));
+    HeightSampler heightSampler() const noexcept
+    {
+        return { heights.get() };
     }
 #endif
 
@@ -453,4 +433,39 @@ private:
     juce::HeapBlock<MapNormal> normals;
     juce::HeapBlock<float> heights; // apart from the normals: the shadow scan reads only these
 };
+
+#if VAREVID_KNOB_AVX2
+VAREVID_KNOB_AVX2_FUNCTION inline __m256d HeightMap::HeightSampler::operator() (__m256d u,
+                                                                                __m256d v) const noexcept
+{
+    const auto perUnit = _mm256_set1_pd (cellsPerUnit), half = _mm256_set1_pd (halfSpan);
+    const auto fx = _mm256_add_pd (_mm256_mul_pd (u, perUnit), half);
+    const auto fy = _mm256_sub_pd (half, _mm256_mul_pd (v, perUnit));
+    const auto columns = _mm256_cvttpd_epi32 (fx), rows = _mm256_cvttpd_epi32 (fy);
+    const auto tx = _mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns));
+    const auto ty = _mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows));
+
+    // As in the pairs, one load gives a lane's two corners across; then all four lanes' left
+    // corners and right corners are put side by side.
+    const auto indices = indicesOf (rows, columns);
+    const auto* first = &heights[(size_t) _mm_cvtsi128_si32 (indices)];
+    const auto* second = &heights[(size_t) _mm_extract_epi32 (indices, 1)];
+    const auto* third = &heights[(size_t) _mm_extract_epi32 (indices, 2)];
+    const auto* fourth = &heights[(size_t) _mm_extract_epi32 (indices, 3)];
+    const auto above01 = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
+    const auto above23 = _mm_unpacklo_ps (cornersAt (third), cornersAt (fourth));
+    const auto below01 = _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));
+    const auto below23 = _mm_unpacklo_ps (cornersAt (third + tileStride), cornersAt (fourth + tileStride));
+    const auto a = _mm256_cvtps_pd (_mm_movelh_ps (above01, above23));
+    const auto b = _mm256_cvtps_pd (_mm_movehl_ps (above23, above01));
+    const auto c = _mm256_cvtps_pd (_mm_movelh_ps (below01, below23));
+    const auto d = _mm256_cvtps_pd (_mm_movehl_ps (below23, below01));
+
+    const auto one = _mm256_set1_pd (1.0);
+    const auto before = _mm256_sub_pd (one, tx);
+    const auto top = _mm256_add_pd (_mm256_mul_pd (a, before), _mm256_mul_pd (b, tx));
+    const auto bottom = _mm256_add_pd (_mm256_mul_pd (c, before), _mm256_mul_pd (d, tx));
+    return _mm256_add_pd (_mm256_mul_pd (top, _mm256_sub_pd (one, ty)), _mm256_mul_pd (bottom, ty));
+}
+#endif
 } // namespace varevid::knob::timeknob

@@ -201,17 +201,25 @@ public:
     }
 
 #if VAREVID_KNOB_AVX2
-    /** step<2> for four columns from column on, each lane exactly as there; their depths below the
-        horizons go to depths. */
-    VAREVID_KNOB_AVX2_FUNCTION void step (int column, __m256d h, __m256d (&depths)[3]) noexcept
+    /** step<2> for the columns from begin to end (a multiple of four), four at a time, each lane
+        exactly as there, past pixels of heights h (by column); how far below horizon k each lies
+        goes to depths[k], by column from firstDepth on. */
+    VAREVID_KNOB_AVX2_FUNCTION void stepFours (int begin, int end, const double* h,
+                                               double* const (&depths)[3], int firstDepth) noexcept
     {
         for (size_t k = 0; k < 3; ++k)
         {
-            auto* horizon = horizons[k].data() + column;
-            const auto t = _mm256_sub_pd (_mm256_loadu_pd (horizon), _mm256_set1_pd (drops[k]));
-            depths[k] = _mm256_sub_pd (t, h);
-            // maxpd (t, h), as laterHorizon takes it.
-            _mm256_storeu_pd (horizon, _mm256_max_pd (t, h));
+            auto* horizon = horizons[k].data();
+            auto* depth = depths[k];
+            const auto drop = _mm256_set1_pd (drops[k]);
+            for (int column = begin; column < end; column += 4)
+            {
+                const auto height = _mm256_loadu_pd (h + column);
+                const auto t = _mm256_sub_pd (_mm256_loadu_pd (horizon + column), drop);
+                _mm256_storeu_pd (depth + (column - firstDepth), _mm256_sub_pd (t, height));
+                // maxpd (t, h), as laterHorizon takes it.
+                _mm256_storeu_pd (horizon + column, _mm256_max_pd (t, height));
+            }
         }
     }
 #endif
@@ -282,6 +290,7 @@ public:
 #endif
         columnX.assign (grid.centres.begin(), grid.centres.end());
         columnX.push_back (0.0); // the spare column
+        rowHeights.resize (columnX.size());
 
         rowPlaces.push_back (0);
         for (const auto& [begin, end] : grid.coveredColumns)
@@ -386,28 +395,46 @@ private:
     }
 
 #if VAREVID_KNOB_AVX2
-    /** scanColumns<2> for four columns at a time, from column on while four are left before end;
-        returns the first column left. */
-    VAREVID_KNOB_AVX2_FUNCTION int scanFours (const RowScan& r, int column, int end) noexcept
+    /** scanColumns<2> for four columns at a time, from begin on while four are left before end;
+        returns the first column left. In three passes over the columns: their heights, then their
+        horizons and depths, then their coarse visibility. Worked out in one go, a column's long
+        chain of dependent steps, from the map's cells to the table's, fills the processor's window
+        on its own and the next columns wait; each pass's steps are short and independent, and many
+        are under way at once. */
+    VAREVID_KNOB_AVX2_FUNCTION int scanFours (const RowScan& r, int begin, int end) noexcept
     {
+        const auto stop = begin + (end - begin) / 4 * 4;
+        auto* const heights = rowHeights.data();
+        const auto* const x = columnX.data();
+        const auto sample = map.heightSampler();
         const auto cosA = _mm256_set1_pd (r.cosA.first()), sinA = _mm256_set1_pd (r.sinA.first());
         const auto ySin = _mm256_set1_pd (r.ySin.first()), yCos = _mm256_set1_pd (r.yCos.first());
-        auto& frame = r.frame;
-        for (; column + 4 <= end; column += 4)
+        for (int column = begin; column < stop; column += 4)
         {
-            const auto x = _mm256_loadu_pd (&columnX[(size_t) column]);
-            const auto h = map.sampleHeights (_mm256_sub_pd (_mm256_mul_pd (x, cosA), ySin),
-                                              _mm256_add_pd (_mm256_mul_pd (x, sinA), yCos));
-            __m256d depths[3];
-            r.scan.step (column, h, depths);
-
-            const auto place = r.firstPlace + (size_t) (column - r.covered.first);
-            for (size_t k = 0; k < 3; ++k)
-                _mm256_storeu_pd (&frame.depths[k][place - frame.firstPlace], depths[k]);
-            if (withCoarse)
-                _mm256_storeu_pd (&frame.coarse[place], FrameShadows::coarseVisibilityOf (depths, erfc));
+            const auto xs = _mm256_loadu_pd (x + column);
+            _mm256_storeu_pd (heights + column, sample (_mm256_sub_pd (_mm256_mul_pd (xs, cosA), ySin),
+                                                        _mm256_add_pd (_mm256_mul_pd (xs, sinA), yCos)));
         }
-        return column;
+
+        // The depths by column, from the row's first covered one on.
+        const auto rowStart = r.firstPlace - r.frame.firstPlace;
+        double* const depths[3] = { r.frame.depths[0].data() + rowStart, r.frame.depths[1].data() + rowStart,
+                                    r.frame.depths[2].data() + rowStart };
+        r.scan.stepFours (begin, stop, heights, depths, r.covered.first);
+
+        if (withCoarse)
+        {
+            auto* const coarse = r.frame.coarse.data() + r.firstPlace;
+            const auto& e = erfc;
+            for (int column = begin; column < stop; column += 4)
+            {
+                const auto i = column - r.covered.first;
+                const __m256d d[3] = { _mm256_loadu_pd (depths[0] + i), _mm256_loadu_pd (depths[1] + i),
+                                       _mm256_loadu_pd (depths[2] + i) };
+                _mm256_storeu_pd (coarse + i, FrameShadows::coarseVisibilityOf (d, e));
+            }
+        }
+        return stop;
     }
 #endif
 
@@ -420,7 +447,8 @@ private:
     bool inFours = false; // AVX2
     const CoarseErfc& erfc = CoarseErfc::get();
     std::vector<HorizonScan> scans;
-    std::vector<double> columnX;   // the pixel centres' x, and a spare column
-    std::vector<size_t> rowPlaces; // per row: the place of its first covered pixel
+    std::vector<double> columnX;    // the pixel centres' x, and a spare column
+    std::vector<double> rowHeights; // scanFours's heights of a row, by column
+    std::vector<size_t> rowPlaces;  // per row: the place of its first covered pixel
 };
 } // namespace varevid::knob::timeknob
