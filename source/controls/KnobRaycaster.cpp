@@ -1096,13 +1096,23 @@ namespace
         where the pointer or the marker passes. The frames start from that picture with the flutes
         turned to their phase and redo only the pixels the pointer or the marker reaches in that
         frame, and the few where a flute meets the pointer's reach. */
+    struct RowOfPixels;
+
     struct StaticPart
     {
         juce::Image image;
-        ChangingPixels fluting;                        // alike in frames a flute period apart
+        std::vector<RowOfPixels> rows;                 // what each row of pixels adds to the lists below
         ChangingPixels turning;                        // redone in every frame
         ReachablePixels pointerReached{ pointerZone }; // redone in the frames whose pointer reaches them
         ReachablePixels markerReached{ markerZone };   // and whose marker does
+        // The pixels in the grip band, alike in frames a flute period apart, stay in the rows: only
+        // the pictures of the flute phases need them.
+
+        static constexpr int numLists = 3;
+
+        /** Gathers the rows' pixels into list 0..numLists-1 (the marker's, the pointer's, those
+            redone in every frame); the lists can be gathered side by side. */
+        void gather (int list);
     };
 
     /** What one row of pixels adds to the still picture's lists of pixels that change. */
@@ -1111,6 +1121,37 @@ namespace
         ChangingPixels fluting, turning, pointerReached, markerReached;
         double pointerSpread = 0.0, markerSpread = 0.0; // how far round a pixel's samples spread
     };
+
+    void StaticPart::gather (int list)
+    {
+        const auto joinRows = [this] (ReachablePixels& joined, ChangingPixels RowOfPixels::*rowList,
+                                      double RowOfPixels::*rowSpread)
+        {
+            std::vector<const ChangingPixels*> lists;
+            double spread = 0.0;
+            for (const auto& row : rows)
+            {
+                lists.push_back (&(row.*rowList));
+                spread = std::max (spread, row.*rowSpread);
+            }
+            joined.join (lists, spread);
+        };
+
+        if (list == 0)
+        {
+            joinRows (markerReached, &RowOfPixels::markerReached, &RowOfPixels::markerSpread);
+        }
+        else if (list == 1)
+        {
+            joinRows (pointerReached, &RowOfPixels::pointerReached, &RowOfPixels::pointerSpread);
+        }
+        else
+        {
+            turning.reserveFor (rows, &RowOfPixels::turning);
+            for (const auto& row : rows)
+                turning.append (row.turning);
+        }
+    }
 
     /** Puts a pixel of a row in the list where it changes, or into the still picture. */
     void sortPixel (juce::Image::BitmapData& still, RowOfPixels& row, juce::Point<int> pixel,
@@ -1142,17 +1183,16 @@ namespace
     }
 
     /** Traces the samples a row of pixels at a time, each row's two rows of samples kept only while
-        its pixels are sorted; the rows' lists are joined in order, as one pass over the image
-        would make them. */
+        its pixels are sorted into the row's lists. */
     StaticPart renderStaticPart (const KnobRenderSettings& settings, int size, int numThreads)
     {
         const auto solid = makeSolid (settings.profile);
         const auto discs =
             settings.castShadow ? makeShadowDiscs (settings.profile) : std::vector<ShadowDisc>{};
 
-        StaticPart part{ makeFrameImage (size), {}, {} };
+        StaticPart part{ makeFrameImage (size), std::vector<RowOfPixels> ((size_t) size), {} };
         juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
-        std::vector<RowOfPixels> rows ((size_t) size);
+        auto& rows = part.rows;
         std::vector<std::vector<Sample>> scratch ((size_t) std::max (numThreads, 1));
         const auto samplesPerRow = 2 * size;
 
@@ -1173,39 +1213,6 @@ namespace
                 }
             });
 
-        // The four lists are joined side by side.
-        const auto appendRows = [&rows] (ChangingPixels& list, ChangingPixels RowOfPixels::*rowList)
-        {
-            list.reserveFor (rows, rowList);
-            for (const auto& row : rows)
-                list.append (row.*rowList);
-        };
-        const auto joinRows = [&rows] (ReachablePixels& list, ChangingPixels RowOfPixels::*rowList,
-                                       double RowOfPixels::*rowSpread)
-        {
-            std::vector<const ChangingPixels*> lists;
-            double spread = 0.0;
-            for (const auto& row : rows)
-            {
-                lists.push_back (&(row.*rowList));
-                spread = std::max (spread, row.*rowSpread);
-            }
-            list.join (lists, spread);
-        };
-
-        parallelFor (
-            4, numThreads,
-            [&] (int list, int)
-            {
-                if (list == 0)
-                    joinRows (part.markerReached, &RowOfPixels::markerReached, &RowOfPixels::markerSpread);
-                else if (list == 1)
-                    joinRows (part.pointerReached, &RowOfPixels::pointerReached, &RowOfPixels::pointerSpread);
-                else if (list == 2)
-                    appendRows (part.fluting, &RowOfPixels::fluting);
-                else
-                    appendRows (part.turning, &RowOfPixels::turning);
-            });
         return part;
     }
 
@@ -1232,11 +1239,14 @@ namespace
         }
     }
 
-    void redoAll (juce::Image& frame, const ChangingPixels& changing, const KnobRenderSettings& settings,
-                  double angle)
+    /** Turns the flutes of every row's pixels in the grip band to angle. */
+    void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows,
+                      const KnobRenderSettings& settings, double angle)
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
-        redoPixels (bitmap, changing, 0, changing.pixels.size(), settings, angle, everyPixel);
+        for (const auto& row : rows)
+            if (!row.fluting.pixels.empty())
+                redoPixels (bitmap, row.fluting, 0, row.fluting.pixels.size(), settings, angle, everyPixel);
     }
 
     /** Redoes the pixels within reach of the frame angle that the pointer or the marker reaches, the
@@ -1285,28 +1295,50 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
     const auto size = graphiteFrameSize (requestedSize);
     const KnobRenderSettings settings;
 
-    const auto part = renderStaticPart (settings, size, numThreads);
+    auto part = renderStaticPart (settings, size, numThreads);
 
-    // The still picture with the flutes turned to each phase, as the first frames of a period see them.
+    // The still picture with the flutes turned to each phase, as the first frames of a period see
+    // them. The phases need only the rows' pixels in the grip band, so they are made while the lists
+    // the frames search are gathered from the rows, which take longer and go first.
     std::array<juce::Image, flutePeriod> phases;
-    parallelFor (flutePeriod, numThreads,
-                 [&] (int k, int)
+    parallelFor (StaticPart::numLists + flutePeriod, numThreads,
+                 [&] (int task, int)
                  {
+                     if (task < StaticPart::numLists)
+                     {
+                         part.gather (task);
+                         return;
+                     }
+
+                     const auto k = task - StaticPart::numLists;
                      auto& phase = phases[(size_t) k];
                      phase = part.image.createCopy();
-                     redoAll (phase, part.fluting, settings, FrameBank::angleOfFrame (k));
+                     redoFluting (phase, part.rows, settings, FrameBank::angleOfFrame (k));
                  });
 
+    // The frames need the rows no more; their memory goes back for the frames to use.
+    part.rows = {};
+
     // Each frame starts as a copy of its phase's picture (a software image, like it), made by the
-    // thread that renders the frame.
+    // thread that renders the frame; the frames of the first period are the phases' pictures
+    // themselves, finished once every later frame has been copied.
     FrameBank bank;
     bank.frames.resize (FrameBank::numFrames);
 
-    parallelFor (FrameBank::numFrames, numThreads,
+    parallelFor (FrameBank::numFrames - flutePeriod, numThreads,
+                 [&] (int later, int)
+                 {
+                     const auto k = flutePeriod + later;
+                     auto& frame = bank.frames[(size_t) k];
+                     frame = phases[(size_t) (k % flutePeriod)].createCopy();
+                     renderFrame (frame, part, settings, FrameBank::angleOfFrame (k));
+                 });
+
+    parallelFor (flutePeriod, numThreads,
                  [&] (int k, int)
                  {
                      auto& frame = bank.frames[(size_t) k];
-                     frame = phases[(size_t) (k % flutePeriod)].createCopy();
+                     frame = std::move (phases[(size_t) k]);
                      renderFrame (frame, part, settings, FrameBank::angleOfFrame (k));
                  });
 
