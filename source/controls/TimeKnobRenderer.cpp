@@ -60,11 +60,11 @@ namespace
         }
 
 #if VAREVID_KNOB_SSE2
-        /** Writes a pixel and its mirror image whose opaque bytes single precision decided. */
-        void putCertain (int row, int column, size_t index, uint32_t turnedBytes,
+        /** Writes a pixel covered by count samples and its mirror image whose opaque bytes single
+            precision decided. */
+        void putCertain (int row, int column, int covered, uint32_t turnedBytes,
                          uint32_t mirroredBytes) const noexcept
         {
-            const int covered = grid.coverage[index];
             putOpaque (line (row)[column], turnedBytes, covered);
             if (auto* other = mirroredLine (row))
                 putOpaque (other[grid.size - 1 - column], mirroredBytes, covered);
@@ -73,134 +73,59 @@ namespace
     };
 
 #if VAREVID_KNOB_AVX2
-    /** The pixels of a block shaded two at a time on AVX2: each pixel waits for the next of its
-        kind (on the plain dome or not), and one left over at the end is shaded with itself. Pairs
-        on the plain dome are shaded at once; the others are gathered and shaded together at the
-        end, in rounds (see shadeMappedPair). */
-    class PairedShading
+    /** Writes both pixels of a pair where their bytes are certain, and shades them again exactly
+        where not. */
+    VAREVID_KNOB_AVX2_FUNCTION void put (const BlockTarget& target, const PixelPair& pair,
+                                         const SinglePrecisionPair& single) noexcept
     {
-    public:
-        explicit PairedShading (const BlockTarget& t) noexcept
-            : target (t)
+        const auto bytes = certainBytes (single);
+        const auto wanted = target.mirrored != nullptr ? 3 : 1;
+        for (int i = 0; i < (pair.onePixel() ? 1 : 2); ++i)
         {
+            const int row = pair.row[i], column = pair.column[i];
+            if (!single.shaded[i] || ((bytes.certain >> (2 * i)) & wanted) != wanted)
+                target.shadeExactly (row, column, target.grid.pixelIndex (row, column));
+            else
+                target.putCertain (row, column, pair.count[i], bytes.turned[i], bytes.mirrored[i]);
         }
+    }
 
-        VAREVID_KNOB_AVX2_FUNCTION void add (int row, int column, size_t index) noexcept
-        {
-            const auto dome = target.grid.onInnerDome[index] != 0;
-            auto& waiting = waitingOfKind[dome ? 1 : 0];
-            const Pixel pixel{ row, column, index };
-            if (waiting.row < 0)
-            {
-                waiting = pixel;
-                return;
-            }
-            pairUp (waiting, pixel, dome);
-            waiting.row = -1;
-        }
+    // Enough for the pairs off the plain dome of a block.
+    constexpr int maxPairs = ScreenGrid::blockSide * ScreenGrid::blockSide / 2;
 
-        VAREVID_KNOB_AVX2_FUNCTION void finish() noexcept
-        {
-            for (int kind = 0; kind < 2; ++kind)
-                if (const auto& waiting = waitingOfKind[kind]; waiting.row >= 0)
-                    pairUp (waiting, waiting, kind == 1);
-            shadeGathered();
-        }
-
-    private:
-        struct Pixel
-        {
-            int row = -1, column = 0;
-            size_t index = 0;
-        };
-
-        struct Pair
-        {
-            Pixel pixels[2];
-            PixelPair pair;
-        };
-
-        // Enough for the pairs of an 8 x 8 block; a larger block is shaded in parts.
-        static constexpr int maxPairs = 32;
-
-        const BlockTarget& target;
-        Pixel waitingOfKind[2];
-        Pair pairs[maxPairs];
-        int numPairs = 0;
-
-        VAREVID_KNOB_AVX2_FUNCTION void pairUp (const Pixel& a, const Pixel& b, bool dome) noexcept
-        {
-            // Made where it is kept: copied once filled in, a pair would be read back in wider
-            // pieces than its fields were written in, which stalls.
-            if (dome)
-            {
-                Pair pair;
-                describe (pair, a, b);
-                put (pair, shadeDomePixelPair (target.grid.samples, pair.pair, target.turn));
-                return;
-            }
-            if (numPairs == maxPairs)
-                shadeGathered();
-            describe (pairs[numPairs++], a, b);
-        }
-
-        void describe (Pair& pair, const Pixel& a, const Pixel& b) const noexcept
-        {
-            const auto& grid = target.grid;
-            pair.pixels[0] = a;
-            pair.pixels[1] = b;
-            for (size_t i = 0; i < 2; ++i)
-            {
-                const auto index = pair.pixels[i].index;
-                pair.pair.first[i] = grid.firstSample[index];
-                pair.pair.count[i] = grid.coverage[index];
-                pair.pair.vis[i] = target.shadows.coarse[(size_t) grid.coveredIndex[index]];
-                pair.pair.turningGroove[i] = grid.turningGroove[index] != 0;
-            }
-        }
-
-        VAREVID_KNOB_AVX2_FUNCTION void shadeGathered() noexcept
-        {
-            const auto& samples = target.grid.samples;
-            LocatedPair located[maxPairs];
-            NormalLanes8 normals[maxPairs];
-            for (int k = 0; k < numPairs; ++k)
-                located[k] = locatePixelPair (target.map, samples, pairs[k].pair, target.turn);
-            for (int k = 0; k < numPairs; ++k)
-                normals[k] = mapNormals (target.map, located[k]);
-            for (int k = 0; k < numPairs; ++k)
-                put (pairs[k], shadeMappedPair (samples, pairs[k].pair, target.turn, located[k], normals[k]));
-            numPairs = 0;
-        }
-
-        VAREVID_KNOB_AVX2_FUNCTION void put (const Pair& pair,
-                                             const SinglePrecisionPair& single) const noexcept
-        {
-            const auto bytes = certainBytes (single);
-            const auto wanted = target.mirrored != nullptr ? 3 : 1;
-            const auto [a, b] = pair.pixels;
-
-            for (int i = 0; i < (a.index == b.index ? 1 : 2); ++i)
-            {
-                const auto [row, column, index] = pair.pixels[i];
-                if (!single.shaded[i] || ((bytes.certain >> (2 * i)) & wanted) != wanted)
-                {
-                    target.shadeExactly (row, column, index);
-                    continue;
-                }
-                target.putCertain (row, column, index, bytes.turned[i], bytes.mirrored[i]);
-            }
-        }
-    };
-
-    VAREVID_KNOB_AVX2_FUNCTION void shadeBlockInPairs (const BlockTarget& target, juce::Rectangle<int> block)
+    /** Shades pairs off the plain dome in three rounds: all are located, then all their normals
+        read, then all lit. The map reads of a pair then wait on nothing, and those of many pairs are
+        under way at once. */
+    VAREVID_KNOB_AVX2_FUNCTION void shadeRingPairs (const BlockTarget& target, const PixelPair* pairs,
+                                                    int numPairs) noexcept
     {
-        PairedShading pairs (target);
-        for (int row = block.getY(); row < block.getBottom(); ++row)
-            for (int column = block.getX(); column < block.getRight(); ++column)
-                if (const auto index = target.grid.pixelIndex (row, column); target.grid.coverage[index] != 0)
-                    pairs.add (row, column, index);
-        pairs.finish();
+        jassert (numPairs <= maxPairs);
+        const auto& samples = target.grid.samples;
+        const auto* coarse = target.shadows.coarse.data();
+        LocatedPair located[maxPairs];
+        NormalLanes8 normals[maxPairs];
+        for (int k = 0; k < numPairs; ++k)
+            located[k] = locatePixelPair (target.map, samples, pairs[k], target.turn);
+        for (int k = 0; k < numPairs; ++k)
+            normals[k] = mapNormals (target.map, located[k]);
+        for (int k = 0; k < numPairs; ++k)
+            put (target, pairs[k],
+                 shadeMappedPair (samples, pairs[k], visibilityOf (pairs[k], coarse), target.turn, located[k],
+                                  normals[k]));
+    }
+
+    /** The pixels of a block shaded two at a time on AVX2, in the pairs the screen grid made of them:
+        those on the plain dome one after the other, the others together. */
+    VAREVID_KNOB_AVX2_FUNCTION void shadeBlockInPairs (const BlockTarget& target, const BlockPairs& block)
+    {
+        const auto& grid = target.grid;
+        const auto* pairs = grid.pixelPairs.data();
+        const auto* coarse = target.shadows.coarse.data();
+        for (auto k = block.begin; k < block.ringBegin; ++k)
+            put (target, pairs[k],
+                 shadeDomePixelPair (grid.samples, pairs[k], visibilityOf (pairs[k], coarse), target.turn));
+        for (auto k = block.ringBegin; k < block.end; k += maxPairs)
+            shadeRingPairs (target, pairs + k, std::min (maxPairs, (int) (block.end - k)));
     }
 #endif
 
@@ -208,12 +133,13 @@ namespace
         of the frame turned by -theta. */
     void shadeBlock (juce::Image::BitmapData& bitmap, juce::Image::BitmapData* mirrored, const HeightMap& map,
                      const ScreenGrid& grid, const FrameTurn& turn, const FrameShadows& shadows,
-                     juce::Rectangle<int> block, [[maybe_unused]] TimeKnobShading shading)
+                     juce::Rectangle<int> block, [[maybe_unused]] const BlockPairs& pairs,
+                     [[maybe_unused]] TimeKnobShading shading)
     {
         const BlockTarget target{ bitmap, mirrored, map, grid, turn, shadows };
 #if VAREVID_KNOB_AVX2
         if (shading == TimeKnobShading::fast && avx2ShadingAvailable())
-            return shadeBlockInPairs (target, block);
+            return shadeBlockInPairs (target, pairs);
 #endif
         [[maybe_unused]] const auto singleFirst =
             VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision;
@@ -324,11 +250,11 @@ namespace
             ShadowScans scans (map, grid, rotations.data(), count, shadows.data(),
                                VAREVID_KNOB_SSE2 && shading != TimeKnobShading::doublePrecision,
                                shading == TimeKnobShading::fastWithoutAvx2 ? ScanInstructions::upToSse2
-                                                                            : ScanInstructions::widest);
-            constexpr int block = 8;
-            for (int top = 0; top < grid.size; top += block)
+                                                                           : ScanInstructions::widest);
+            for (int blockRow = 0; blockRow < grid.blocksPerSide(); ++blockRow)
             {
-                const auto bottom = std::min (top + block, grid.size);
+                const auto top = blockRow * ScreenGrid::blockSide;
+                const auto bottom = std::min (top + ScreenGrid::blockSide, grid.size);
                 scans.scanRows (top, bottom);
                 for (int i = 0; i < count; ++i)
                 {
@@ -337,13 +263,12 @@ namespace
                         clearUncovered (*mirroredBitmaps[(size_t) i], grid, top, bottom, true);
                 }
 
-                for (int left = 0; left < grid.size; left += block)
+                for (int blockColumn = 0; blockColumn < grid.blocksPerSide(); ++blockColumn)
                     for (int i = 0; i < count; ++i)
                         shadeBlock (*bitmaps[(size_t) i], mirroredBitmaps[(size_t) i].get(), map, grid,
                                     turns[(size_t) i], shadows[(size_t) i],
-                                    juce::Rectangle<int> (left, top, block, block)
-                                        .getIntersection ({ grid.size, grid.size }),
-                                    shading);
+                                    grid.block (blockRow, blockColumn),
+                                    grid.pairsOfBlock (blockRow, blockColumn), shading);
             }
         }
     };

@@ -2,9 +2,12 @@
 
 #include "controls/TimeKnobHeightMap.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -197,9 +200,32 @@ private:
     }
 };
 
+/** Two covered pixels of a block that are shaded side by side, both on the plain dome or both not
+    (one left over is paired with itself): what about them stays the same in every frame. */
+struct PixelPair
+{
+    uint32_t first[2];          // where each pixel's samples start
+    int32_t covered[2];         // its place among the covered pixels, where its visibility lies
+    uint16_t row[2], column[2]; // where it goes in the frame
+    uint8_t count[2];           // its samples inside the knob, 1..4
+    uint8_t turningGroove[2];   // the groove following the lobes may show in it
+
+    bool onePixel() const noexcept { return first[0] == first[1]; }
+};
+
+/** A block's pixel pairs among ScreenGrid::pixelPairs: those on the plain dome, then the others. */
+struct BlockPairs
+{
+    uint32_t begin, ringBegin, end;
+};
+
 /** Pixel centres (for the shadow scan) and the samples inside the knob, four places per pixel. */
 struct ScreenGrid
 {
+    /** The side of the square blocks a frame is shaded in (the last in a row or column may be
+        cut short). */
+    static constexpr int blockSide = 8;
+
     int size = 0;
     std::vector<int> firstScanRow, endScanRow;       // per column: the rows the shadow scan must visit
     std::vector<std::pair<int, int>> scanColumns;    // per row: the columns whose scan visits it
@@ -214,12 +240,87 @@ struct ScreenGrid
     std::vector<uint8_t> onInnerDome;                // per pixel: all its samples within innerDomeReach
     int numCovered = 0;
     KnobSamples samples;
+    std::vector<PixelPair> pixelPairs;  // block after block, see pairUpBlocks
+    std::vector<BlockPairs> blockPairs; // per block, row after row of blocks
 
     size_t pixelIndex (int row, int column) const noexcept
     {
         return (size_t) row * (size_t) size + (size_t) column;
     }
+
+    int blocksPerSide() const noexcept { return (size + blockSide - 1) / blockSide; }
+
+    /** The block at the given block row and column, clipped to the frame. */
+    juce::Rectangle<int> block (int blockRow, int blockColumn) const noexcept
+    {
+        return juce::Rectangle<int> (blockColumn * blockSide, blockRow * blockSide, blockSide, blockSide)
+            .getIntersection ({ size, size });
+    }
+
+    const BlockPairs& pairsOfBlock (int blockRow, int blockColumn) const noexcept
+    {
+        return blockPairs[(size_t) (blockRow * blocksPerSide() + blockColumn)];
+    }
 };
+
+/** Pairs up each block's covered pixels, the dome's and the others apart, in the order the block's
+    rows and columns come: every frame shades the same pairs, so they are found once. */
+inline void pairUpBlocks (ScreenGrid& grid)
+{
+    const auto addPair = [&grid] (const juce::Point<int> (&pixels)[2])
+    {
+        PixelPair pair{};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto index = grid.pixelIndex (pixels[i].y, pixels[i].x);
+            pair.first[i] = grid.firstSample[index];
+            pair.covered[i] = grid.coveredIndex[index];
+            pair.row[i] = (uint16_t) pixels[i].y;
+            pair.column[i] = (uint16_t) pixels[i].x;
+            pair.count[i] = grid.coverage[index];
+            pair.turningGroove[i] = grid.turningGroove[index];
+        }
+        grid.pixelPairs.push_back (pair);
+    };
+
+    for (int blockRow = 0; blockRow < grid.blocksPerSide(); ++blockRow)
+    {
+        for (int blockColumn = 0; blockColumn < grid.blocksPerSide(); ++blockColumn)
+        {
+            const auto block = grid.block (blockRow, blockColumn);
+            BlockPairs pairs{};
+            pairs.begin = (uint32_t) grid.pixelPairs.size();
+            for (const auto dome : { true, false })
+            {
+                if (!dome)
+                    pairs.ringBegin = (uint32_t) grid.pixelPairs.size();
+
+                std::optional<juce::Point<int>> waiting;
+                for (int row = block.getY(); row < block.getBottom(); ++row)
+                {
+                    for (int column = block.getX(); column < block.getRight(); ++column)
+                    {
+                        const auto index = grid.pixelIndex (row, column);
+                        if (grid.coverage[index] == 0 || (grid.onInnerDome[index] != 0) != dome)
+                            continue;
+                        const juce::Point<int> pixel (column, row);
+                        if (!waiting)
+                        {
+                            waiting = pixel;
+                            continue;
+                        }
+                        addPair ({ *waiting, pixel });
+                        waiting.reset();
+                    }
+                }
+                if (waiting)
+                    addPair ({ *waiting, *waiting });
+            }
+            pairs.end = (uint32_t) grid.pixelPairs.size();
+            grid.blockPairs.push_back (pairs);
+        }
+    }
+}
 
 inline ScreenGrid makeScreenGrid (int size, int numThreads)
 {
@@ -330,6 +431,7 @@ inline ScreenGrid makeScreenGrid (int size, int numThreads)
         grid.turningGroove.push_back (turning ? 1 : 0);
         grid.onInnerDome.push_back (inner ? 1 : 0);
     }
+    pairUpBlocks (grid);
 
     // Above its first pixel with a height or a covered sample a column has height 0 all the way,
     // and past its first row every horizon there is exactly 0 (max (0, negative)); below its last

@@ -22,20 +22,14 @@ namespace varevid::knob::timeknob
 // here unchanged, and so do the bytes they decide. (Intrinsics, not lambdas, throughout: a lambda
 // would not be compiled for AVX2.)
 
-/** Where the two pixels' samples start, how many of each cover the knob, and their visibility. */
-struct PixelPair
-{
-    size_t first[2];
-    int count[2];
-    double vis[2];
-    bool turningGroove[2];
-};
-
-/** What two pixels' single-precision shading leaves: as SinglePrecisionPixel for each, and whether
-    it was shaded at all (see shadePixelSingle). */
+/** What two pixels' single-precision shading leaves: their mean values in the frame and in its
+    mirror image, [turned, turned, mirrored, mirrored] for each pixel in its half, the bound on how
+    far both can be from the double-precision values (as SinglePrecisionPixel), and whether each
+    was shaded at all (see shadePixelSingle). */
 struct SinglePrecisionPair
 {
-    SinglePrecisionPixel pixel[2];
+    __m256 means;
+    float bound[2];
     bool shaded[2];
 };
 
@@ -106,6 +100,27 @@ VAREVID_KNOB_AVX2_FUNCTION inline float sumOfHalf (__m256 lanes, int half) noexc
 VAREVID_KNOB_AVX2_FUNCTION inline float meanOfHalf (__m256 lanes, int half, int count) noexcept
 {
     return meanOfLanes (halfOf (lanes, half), count);
+}
+
+/** Each half's sum of turned and of mirrored as sumOfLanes forms it, (l0 + l2) + (l1 + l3):
+    [turned, turned, mirrored, mirrored] in each half. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 sumsOfHalves (__m256 turned, __m256 mirrored) noexcept
+{
+    const auto acrossTurned = _mm256_add_ps (turned, _mm256_permute_ps (turned, _MM_SHUFFLE (1, 0, 3, 2)));
+    const auto acrossMirrored =
+        _mm256_add_ps (mirrored, _mm256_permute_ps (mirrored, _MM_SHUFFLE (1, 0, 3, 2)));
+    const auto both = _mm256_shuffle_ps (acrossTurned, acrossMirrored, _MM_SHUFFLE (1, 0, 1, 0));
+    return _mm256_add_ps (both, _mm256_permute_ps (both, _MM_SHUFFLE (2, 3, 0, 1)));
+}
+
+/** meanOfHalf of turned and of mirrored for both pixels at once, as sumsOfHalves lays them out. */
+VAREVID_KNOB_AVX2_FUNCTION inline __m256 meansOfHalves (__m256 turned, __m256 mirrored, int count0,
+                                                        int count1) noexcept
+{
+    const auto counted = _mm256_cmp_ps (_mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 2.0f, 3.0f),
+                                        eachHalf ((float) count0, (float) count1), _CMP_LT_OQ);
+    return _mm256_mul_ps (sumsOfHalves (_mm256_and_ps (turned, counted), _mm256_and_ps (mirrored, counted)),
+                          eachHalf (1.0f / (float) count0, 1.0f / (float) count1));
 }
 
 /** The screen samples of both pixels turned into the knob's frame, in double precision: one
@@ -331,10 +346,13 @@ struct VisibilityLanes
     __m256 visibility, dim;
 };
 
-VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair& pair) noexcept
+/** The visibility of a pair's pixels in a frame whose coarse visibility by covered pixel is given. */
+VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair& pair,
+                                                                const double* coarse) noexcept
 {
-    return { eachHalf ((float) pair.vis[0], (float) pair.vis[1]),
-             eachHalf ((float) (0.42 * pair.vis[0] + 0.58), (float) (0.42 * pair.vis[1] + 0.58)) };
+    const auto vis0 = coarse[pair.covered[0]], vis1 = coarse[pair.covered[1]];
+    return { eachHalf ((float) vis0, (float) vis1),
+             eachHalf ((float) (0.42 * vis0 + 0.58), (float) (0.42 * vis1 + 0.58)) };
 }
 
 /** shadePixelSingle for two pixels at once, from where they fall in the map and the normals there.
@@ -342,7 +360,8 @@ VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair&
     read, then all lit. The map reads of a pair then wait on nothing, and those of many pairs are
     under way at once. */
 VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
-    shadeMappedPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn,
+    shadeMappedPair (const KnobSamples& samples, const PixelPair& pair,
+                     const VisibilityLanes& visibilityLanes, const FrameTurn& turn,
                      const LocatedPair& located, const NormalLanes8& normals) noexcept
 {
     SinglePrecisionPair result{};
@@ -368,7 +387,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     const auto key = _mm256_add_ps (
         _mm256_mul_ps (_mm256_set1_ps (0.091f), clamp01x8 (alongLight (nx, ny, nz, singleKeyLight))),
         _mm256_mul_ps (_mm256_set1_ps (0.09f), pow40 (highlight)));
-    const auto [visibility, dim] = visibilityOf (pair);
+    const auto [visibility, dim] = visibilityLanes;
     const auto common = _mm256_mul_ps (key, visibility);
 
     // The mirror image's normal has the opposite x.
@@ -395,23 +414,24 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     const auto h39 =
         pow39 (_mm256_min_ps (_mm256_add_ps (highlight, _mm256_set1_ps (dotError)), _mm256_set1_ps (1.0f)));
 
+    result.means = meansOfHalves (turnedValues, mirroredValues, pair.count[0], pair.count[1]);
     for (int i = 0; i < 2; ++i)
     {
-        const auto count = pair.count[i];
+        const int count = pair.count[i];
         result.shaded[i] = !onPointer[i] && ((shortNormals >> (4 * i)) & 0xf) == 0;
-        result.pixel[i] = { meanOfHalf (turnedValues, i, count), meanOfHalf (mirroredValues, i, count),
-                            ringBound (meanOfHalf (h39, i, count)) };
+        result.bound[i] = ringBound (meanOfHalf (h39, i, count));
     }
     return result;
 }
 
 /** shadeDomePixelSingle for two pixels at once. */
 VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
-    shadeDomePixelPair (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
+    shadeDomePixelPair (const KnobSamples& samples, const PixelPair& pair,
+                        const VisibilityLanes& visibilityLanes, const FrameTurn& turn) noexcept
 {
     const auto& first = pair.first;
     const auto turned = turnedSamples (samples, pair, turn);
-    const auto [visibility, dim] = visibilityOf (pair);
+    const auto [visibility, dim] = visibilityLanes;
     const auto common = _mm256_add_ps (
         _mm256_mul_ps (loadHalves (&samples.domeKey[first[0]], &samples.domeKey[first[1]]), visibility),
         loadHalves (&samples.fixedShade[first[0]], &samples.fixedShade[first[1]]));
@@ -432,11 +452,11 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
                        _mm256_set1_ps (dotErrorOnDome))));
 
     SinglePrecisionPair result{};
+    result.means = _mm256_mul_ps (sumsOfHalves (turnedValues, mirroredValues), _mm256_set1_ps (0.25f));
     for (int i = 0; i < 2; ++i)
     {
         result.shaded[i] = true;
-        result.pixel[i] = { sumOfHalf (turnedValues, i) * 0.25f, sumOfHalf (mirroredValues, i) * 0.25f,
-                            domeBound (sumOfHalf (h39, i) * 0.25f) };
+        result.bound[i] = domeBound (sumOfHalf (h39, i) * 0.25f);
     }
     return result;
 }
@@ -465,15 +485,17 @@ VAREVID_KNOB_AVX2_FUNCTION inline PairBytes certainBytes (const SinglePrecisionP
                                          255.0f, 0.94f * 255.0f, 0.0f);
     const auto offsets = _mm256_setr_ps (0.5f, 0.5f, 0.5f, 255.5f, 0.5f, 0.5f, 0.5f, 255.5f);
 
+    // Each pixel's mean values spread over its lanes: [turned x 4 | mirrored x 4].
+    const __m256i spread[2] = { _mm256_setr_epi32 (0, 0, 0, 0, 2, 2, 2, 2),
+                                _mm256_setr_epi32 (4, 4, 4, 4, 6, 6, 6, 6) };
     __m256i whole[2];
     int certain = 0;
     for (int i = 0; i < 2; ++i)
     {
-        const auto& pixel = pair.pixel[i];
-        const auto t =
-            _mm256_add_ps (_mm256_mul_ps (eachHalf (pixel.turned, pixel.mirrored), factors), offsets);
+        const auto t = _mm256_add_ps (
+            _mm256_mul_ps (_mm256_permutevar8x32_ps (pair.means, spread[i]), factors), offsets);
         whole[i] = _mm256_cvttps_epi32 (t);
-        const auto clear = _mm256_movemask_ps (certainChannels (whole[i], t, pixel.bound));
+        const auto clear = _mm256_movemask_ps (certainChannels (whole[i], t, pair.bound[i]));
         certain |= (((clear & 0xf) == 0xf ? 1 : 0) | ((clear >> 4) == 0xf ? 2 : 0)) << (2 * i);
     }
 
