@@ -16,13 +16,21 @@ namespace
     using namespace timeknob;
 
 #if VAREVID_KNOB_SSE2
+    /** Writes a pixel on the knob's edge whose opaque bytes single precision decided; out of line,
+        as the edge has few pixels. */
+    VAREVID_KNOB_OUT_OF_LINE void putPartlyCovered (juce::PixelARGB& pixel, uint32_t bytes,
+                                                    int covered) noexcept
+    {
+        pixel.set (partlyCovered (bytes, covered));
+    }
+
     /** Writes a pixel whose opaque bytes single precision decided. */
     inline void putOpaque (juce::PixelARGB& pixel, uint32_t bytes, int covered) noexcept
     {
         if (covered == 4)
             std::memcpy (static_cast<void*> (&pixel), &bytes, sizeof (bytes));
         else
-            pixel.set (partlyCovered (bytes, covered));
+            putPartlyCovered (pixel, bytes, covered);
     }
 #endif
 
@@ -73,6 +81,14 @@ namespace
     };
 
 #if VAREVID_KNOB_AVX2
+    /** shadeExactly for a pixel the AVX2 shading left undecided, out of line: it is rare, and
+        inlined it would only make the AVX2 loops larger (and compile plain double-precision code
+        for AVX2). */
+    VAREVID_KNOB_OUT_OF_LINE void shadeAgainExactly (const BlockTarget& target, int row, int column) noexcept
+    {
+        target.shadeExactly (row, column, target.grid.pixelIndex (row, column));
+    }
+
     /** Writes both pixels of a pair where their bytes are certain, and shades them again exactly
         where not. */
     VAREVID_KNOB_AVX2_FUNCTION void put (const BlockTarget& target, const PixelPair& pair,
@@ -84,7 +100,7 @@ namespace
         {
             const int row = pair.row[i], column = pair.column[i];
             if (!single.shaded[i] || ((bytes.certain >> (2 * i)) & wanted) != wanted)
-                target.shadeExactly (row, column, target.grid.pixelIndex (row, column));
+                shadeAgainExactly (target, row, column);
             else
                 target.putCertain (row, column, pair.count[i], bytes.turned[i], bytes.mirrored[i]);
         }

@@ -9,6 +9,13 @@
 
 #include "controls/KnobAvx2.h"
 
+// For what the AVX2 loops call rarely: kept out of them, it stays plain x86-64 code.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define VAREVID_KNOB_OUT_OF_LINE __declspec(noinline)
+#else
+#define VAREVID_KNOB_OUT_OF_LINE __attribute__ ((noinline))
+#endif
+
 namespace varevid::knob::timeknob
 {
 #if VAREVID_KNOB_AVX2
@@ -330,6 +337,14 @@ VAREVID_KNOB_AVX2_FUNCTION inline __m256 alongLight (__m256 nx, __m256 ny, __m25
                           _mm256_mul_ps (nz, _mm256_set1_ps (light.z)));
 }
 
+/** turningGrooves out of line: few pixels have a turning groove, and its double-precision lobes
+    need not be compiled for AVX2. */
+VAREVID_KNOB_OUT_OF_LINE inline __m128 turningGroovesOf (const KnobSamples& samples, size_t first,
+                                                         const FrameTurn& turn) noexcept
+{
+    return turningGrooves (samples, first, turn);
+}
+
 /** The fill light's share of a value and the rest, common to a frame and its mirror image. */
 VAREVID_KNOB_AVX2_FUNCTION inline __m256 shadeOf (__m256 fill, __m256 dim, __m256 common) noexcept
 {
@@ -396,8 +411,8 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
                                        _mm256_mul_ps (nz, _mm256_set1_ps (singleFillLight.z)));
 
     const auto grooves =
-        halvesOf (pair.turningGroove[0] ? turningGrooves (samples, pair.first[0], turn) : _mm_setzero_ps(),
-                  pair.turningGroove[1] ? turningGrooves (samples, pair.first[1], turn) : _mm_setzero_ps());
+        halvesOf (pair.turningGroove[0] ? turningGroovesOf (samples, pair.first[0], turn) : _mm_setzero_ps(),
+                  pair.turningGroove[1] ? turningGroovesOf (samples, pair.first[1], turn) : _mm_setzero_ps());
     const auto extra = _mm256_sub_ps (
         _mm256_add_ps (
             loadHalves (&samples.fixedShade[pair.first[0]], &samples.fixedShade[pair.first[1]]),
