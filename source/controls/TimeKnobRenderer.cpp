@@ -89,21 +89,29 @@ namespace
         target.shadeExactly (row, column, target.grid.pixelIndex (row, column));
     }
 
-    /** Writes both pixels of a pair where their bytes are certain, and shades them again exactly
-        where not. */
-    VAREVID_KNOB_AVX2_FUNCTION void put (const BlockTarget& target, const PixelPair& pair,
-                                         const SinglePrecisionPair& single) noexcept
+    /** Writes a pixel of a pair where its bytes are certain, and shades it again exactly where not. */
+    VAREVID_KNOB_AVX2_FUNCTION forcedinline void put (const BlockTarget& target, const PixelPair& pair, int i,
+                                                      bool certain, uint32_t turned,
+                                                      uint32_t mirrored) noexcept
+    {
+        if (certain)
+            target.putCertain (pair.row[i], pair.column[i], pair.count[i], turned, mirrored);
+        else
+            shadeAgainExactly (target, pair.row[i], pair.column[i]);
+    }
+
+    /** Writes both pixels of a pair where their bytes are certain (in the frame and, where there is
+        one, in its mirror image), and shades them again exactly where not. */
+    VAREVID_KNOB_AVX2_FUNCTION forcedinline void put (const BlockTarget& target, const PixelPair& pair,
+                                                      const SinglePrecisionPair& single) noexcept
     {
         const auto bytes = certainBytes (single);
-        const auto wanted = target.mirrored != nullptr ? 3 : 1;
-        for (int i = 0; i < (pair.onePixel() ? 1 : 2); ++i)
-        {
-            const int row = pair.row[i], column = pair.column[i];
-            if (!single.shaded[i] || ((bytes.certain >> (2 * i)) & wanted) != wanted)
-                shadeAgainExactly (target, row, column);
-            else
-                target.putCertain (row, column, pair.count[i], bytes.turned[i], bytes.mirrored[i]);
-        }
+        const auto wanted = target.mirrored != nullptr ? 0xff : 0x0f;
+        put (target, pair, 0, single.shaded[0] && (bytes.clear[0] & wanted) == wanted, bytes.turned[0],
+             bytes.mirrored[0]);
+        if (!pair.onePixel())
+            put (target, pair, 1, single.shaded[1] && (bytes.clear[1] & wanted) == wanted, bytes.turned[1],
+                 bytes.mirrored[1]);
     }
 
     // Enough for the pairs off the plain dome of a block.
@@ -128,6 +136,13 @@ namespace
             put (target, pairs[k],
                  shadeMappedPair (samples, pairs[k], visibilityOf (pairs[k], coarse), target.turn, located[k],
                                   normals[k]));
+    }
+
+    VAREVID_KNOB_AVX2_FUNCTION void boundDomePairs (ScreenGrid& grid) noexcept
+    {
+        for (const auto& block : grid.blockPairs)
+            for (auto k = block.begin; k < block.ringBegin; ++k)
+                boundDomePair (grid.samples, grid.pixelPairs[k]);
     }
 
     /** The pixels of a block shaded two at a time on AVX2, in the pairs the screen grid made of them:
@@ -288,6 +303,18 @@ namespace
             }
         }
     };
+    ScreenGrid screenGridFor (int size, int numThreads, TimeKnobShading shading)
+    {
+        auto grid = makeScreenGrid (size, numThreads);
+#if VAREVID_KNOB_AVX2
+        if (shading == TimeKnobShading::fast && avx2ShadingAvailable())
+            boundDomePairs (grid);
+#else
+        juce::ignoreUnused (shading);
+#endif
+        return grid;
+    }
+
     /** The frame pairs split into groups, taken in order by whichever thread is free: full groups
         while many pairs are left, then smaller and smaller ones, so that the threads run out of work
         at nearly the same time instead of one waiting for another's last full group. */
@@ -315,7 +342,7 @@ FrameBank renderTimeKnobBank (int requestedSize, int numThreads, TimeKnobShading
 {
     const auto size = timeKnobFrameSize (requestedSize);
     const HeightMap map (numThreads);
-    const auto grid = makeScreenGrid (size, numThreads);
+    const auto grid = screenGridFor (size, numThreads, shading);
 
     // Each frame's image is made by the thread that renders it.
     FrameBank bank;

@@ -209,6 +209,7 @@ struct PixelPair
     uint16_t row[2], column[2]; // where it goes in the frame
     uint8_t count[2];           // its samples inside the knob, 1..4
     uint8_t turningGroove[2];   // the groove following the lobes may show in it
+    float domeBound[2];         // on the plain dome: the bound of its single-precision values
 
     bool onePixel() const noexcept { return first[0] == first[1]; }
 };

@@ -462,27 +462,36 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
                                                      dim),
                                       common),
                        grain.mirrored));
-    const auto h39 = pow39 (highlightOf (
-        _mm256_add_ps (loadHalves (&samples.domeHighlight[first[0]], &samples.domeHighlight[first[1]]),
-                       _mm256_set1_ps (dotErrorOnDome))));
 
     SinglePrecisionPair result{};
     result.means = _mm256_mul_ps (sumsOfHalves (turnedValues, mirroredValues), _mm256_set1_ps (0.25f));
     for (int i = 0; i < 2; ++i)
     {
         result.shaded[i] = true;
-        result.bound[i] = domeBound (sumOfHalf (h39, i) * 0.25f);
+        result.bound[i] = pair.domeBound[i];
     }
     return result;
 }
 
+/** The bounds of shadeDomePixelPair for both pixels of a pair on the plain dome, which come from
+    the samples' stored lighting alone and so are the same in every frame: worked out once. */
+VAREVID_KNOB_AVX2_FUNCTION inline void boundDomePair (const KnobSamples& samples, PixelPair& pair) noexcept
+{
+    const auto& first = pair.first;
+    const auto h39 = pow39 (highlightOf (
+        _mm256_add_ps (loadHalves (&samples.domeHighlight[first[0]], &samples.domeHighlight[first[1]]),
+                       _mm256_set1_ps (dotErrorOnDome))));
+    for (int i = 0; i < 2; ++i)
+        pair.domeBound[i] = domeBound (sumOfHalf (h39, i) * 0.25f);
+}
+
 /** certainBytes for both pixels of a pair, in a frame and its mirror image at once: the same
-    products, sums and tests, lane for lane. Bit 0 of the result tells that the first pixel's bytes
-    in the frame are certain, bit 1 in the mirror image, bits 2 and 3 the same for the second pixel. */
+    products, sums and tests, lane for lane. For each pixel, bits 0-3 of clear tell which of its
+    channels in the frame are certain, bits 4-7 the same in the mirror image. */
 struct PairBytes
 {
     uint32_t turned[2], mirrored[2];
-    int certain;
+    int clear[2];
 };
 
 VAREVID_KNOB_AVX2_FUNCTION inline __m256 certainChannels (__m256i whole, __m256 t, float bound) noexcept
@@ -504,14 +513,13 @@ VAREVID_KNOB_AVX2_FUNCTION inline PairBytes certainBytes (const SinglePrecisionP
     const __m256i spread[2] = { _mm256_setr_epi32 (0, 0, 0, 0, 2, 2, 2, 2),
                                 _mm256_setr_epi32 (4, 4, 4, 4, 6, 6, 6, 6) };
     __m256i whole[2];
-    int certain = 0;
+    int clear[2];
     for (int i = 0; i < 2; ++i)
     {
         const auto t = _mm256_add_ps (
             _mm256_mul_ps (_mm256_permutevar8x32_ps (pair.means, spread[i]), factors), offsets);
         whole[i] = _mm256_cvttps_epi32 (t);
-        const auto clear = _mm256_movemask_ps (certainChannels (whole[i], t, pair.bound[i]));
-        certain |= (((clear & 0xf) == 0xf ? 1 : 0) | ((clear >> 4) == 0xf ? 2 : 0)) << (2 * i);
+        clear[i] = _mm256_movemask_ps (certainChannels (whole[i], t, pair.bound[i]));
     }
 
     // Per half: [first pixel's words, second pixel's], then their bytes.
@@ -519,7 +527,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline PairBytes certainBytes (const SinglePrecisionP
     const auto bytes = _mm256_packus_epi16 (words, words);
     return { { (uint32_t) _mm256_extract_epi32 (bytes, 0), (uint32_t) _mm256_extract_epi32 (bytes, 1) },
              { (uint32_t) _mm256_extract_epi32 (bytes, 4), (uint32_t) _mm256_extract_epi32 (bytes, 5) },
-             certain };
+             { clear[0], clear[1] } };
 }
 #endif
 } // namespace varevid::knob::timeknob
