@@ -446,12 +446,13 @@ VAREVID_KNOB_AVX2_FUNCTION inline __m256d HeightMap::HeightSampler::operator() (
     const auto ty = _mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows));
 
     // As in the pairs, one load gives a lane's two corners across; then all four lanes' left
-    // corners and right corners are put side by side.
+    // corners and right corners are put side by side. (The indices are never negative: taken as
+    // unsigned they need no widening.)
     const auto indices = indicesOf (rows, columns);
-    const auto* first = &heights[(size_t) _mm_cvtsi128_si32 (indices)];
-    const auto* second = &heights[(size_t) _mm_extract_epi32 (indices, 1)];
-    const auto* third = &heights[(size_t) _mm_extract_epi32 (indices, 2)];
-    const auto* fourth = &heights[(size_t) _mm_extract_epi32 (indices, 3)];
+    const auto* first = &heights[(uint32_t) _mm_cvtsi128_si32 (indices)];
+    const auto* second = &heights[(uint32_t) _mm_extract_epi32 (indices, 1)];
+    const auto* third = &heights[(uint32_t) _mm_extract_epi32 (indices, 2)];
+    const auto* fourth = &heights[(uint32_t) _mm_extract_epi32 (indices, 3)];
     const auto above01 = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
     const auto above23 = _mm_unpacklo_ps (cornersAt (third), cornersAt (fourth));
     const auto below01 = _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));

@@ -71,10 +71,10 @@ public:
         const auto steps = _mm256_cvttpd_epi32 (position);
         const auto fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (steps));
 
-        const auto pairs01 =
-            _mm_unpacklo_ps (pairAt (_mm_cvtsi128_si32 (steps)), pairAt (_mm_extract_epi32 (steps, 1)));
-        const auto pairs23 =
-            _mm_unpacklo_ps (pairAt (_mm_extract_epi32 (steps, 2)), pairAt (_mm_extract_epi32 (steps, 3)));
+        const auto pairs01 = _mm_unpacklo_ps (pairAt ((uint32_t) _mm_cvtsi128_si32 (steps)),
+                                              pairAt ((uint32_t) _mm_extract_epi32 (steps, 1)));
+        const auto pairs23 = _mm_unpacklo_ps (pairAt ((uint32_t) _mm_extract_epi32 (steps, 2)),
+                                              pairAt ((uint32_t) _mm_extract_epi32 (steps, 3)));
         const auto atSteps = _mm_movelh_ps (pairs01, pairs23);
         const auto differences = _mm_sub_ps (_mm_movehl_ps (pairs23, pairs01), atSteps);
         return _mm256_add_pd (_mm256_cvtps_pd (atSteps),
@@ -87,9 +87,9 @@ private:
 
 #if VAREVID_KNOB_SSE2
     /** The values at step and the step after, in the low lanes. */
-    __m128 pairAt (int step) const noexcept
+    __m128 pairAt (uint32_t step) const noexcept
     {
-        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&values[(size_t) step])));
+        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&values[step])));
     }
 #endif
     static constexpr auto numSteps = (size_t) ((ErfcTable::end - ErfcTable::start) * stepsPerUnit);
