@@ -290,7 +290,19 @@ public:
     {
         const float* heights;
 
-        VAREVID_KNOB_AVX2_FUNCTION __m256d operator() (__m256d u, __m256d v) const noexcept;
+        /** The cells of four points (their indices, as cellAt gives them) and how far into them
+            the points lie. */
+        struct Cells
+        {
+            __m128i indices;
+            __m256d across, down;
+        };
+
+        VAREVID_KNOB_AVX2_FUNCTION static Cells cellsAt (__m256d u, __m256d v) noexcept;
+
+        /** The heights blended from the cells at the four indices. */
+        VAREVID_KNOB_AVX2_FUNCTION __m256d heightsIn (const uint32_t* indices, __m256d across,
+                                                      __m256d down) const noexcept;
     };
 
     HeightSampler heightSampler() const noexcept
@@ -435,24 +447,26 @@ private:
 };
 
 #if VAREVID_KNOB_AVX2
-VAREVID_KNOB_AVX2_FUNCTION inline __m256d HeightMap::HeightSampler::operator() (__m256d u,
-                                                                                __m256d v) const noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline HeightMap::HeightSampler::Cells
+    HeightMap::HeightSampler::cellsAt (__m256d u, __m256d v) noexcept
 {
     const auto perUnit = _mm256_set1_pd (cellsPerUnit), half = _mm256_set1_pd (halfSpan);
     const auto fx = _mm256_add_pd (_mm256_mul_pd (u, perUnit), half);
     const auto fy = _mm256_sub_pd (half, _mm256_mul_pd (v, perUnit));
     const auto columns = _mm256_cvttpd_epi32 (fx), rows = _mm256_cvttpd_epi32 (fy);
-    const auto tx = _mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns));
-    const auto ty = _mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows));
+    return { indicesOf (rows, columns), _mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns)),
+             _mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows)) };
+}
 
+VAREVID_KNOB_AVX2_FUNCTION inline __m256d
+    HeightMap::HeightSampler::heightsIn (const uint32_t* indices, __m256d tx, __m256d ty) const noexcept
+{
     // As in the pairs, one load gives a lane's two corners across; then all four lanes' left
-    // corners and right corners are put side by side. (The indices are never negative: taken as
-    // unsigned they need no widening.)
-    const auto indices = indicesOf (rows, columns);
-    const auto* first = &heights[(uint32_t) _mm_cvtsi128_si32 (indices)];
-    const auto* second = &heights[(uint32_t) _mm_extract_epi32 (indices, 1)];
-    const auto* third = &heights[(uint32_t) _mm_extract_epi32 (indices, 2)];
-    const auto* fourth = &heights[(uint32_t) _mm_extract_epi32 (indices, 3)];
+    // corners and right corners are put side by side.
+    const auto* first = &heights[indices[0]];
+    const auto* second = &heights[indices[1]];
+    const auto* third = &heights[indices[2]];
+    const auto* fourth = &heights[indices[3]];
     const auto above01 = _mm_unpacklo_ps (cornersAt (first), cornersAt (second));
     const auto above23 = _mm_unpacklo_ps (cornersAt (third), cornersAt (fourth));
     const auto below01 = _mm_unpacklo_ps (cornersAt (first + tileStride), cornersAt (second + tileStride));

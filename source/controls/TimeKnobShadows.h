@@ -61,24 +61,34 @@ public:
     }
 
 #if VAREVID_KNOB_AVX2
-    /** The same at four points, each lane as the pairs work it out. */
-    VAREVID_KNOB_AVX2_FUNCTION __m256d operator() (__m256d x) const noexcept
+    /** The same at four points, each lane as the pairs work it out, in two steps (positionsOf, then
+        valuesAt) that a loop can take in separate passes: where the points lie in the table (the
+        steps, each the first of the two values interpolated between, and how far past them) ... */
+    struct Positions
+    {
+        __m128i steps;
+        __m256d fractions;
+    };
+
+    VAREVID_KNOB_AVX2_FUNCTION static Positions positionsOf (__m256d x) noexcept
     {
         const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (ErfcTable::start)),
                                             _mm256_set1_pd (ErfcTable::end));
         const auto position = _mm256_mul_pd (_mm256_sub_pd (clamped, _mm256_set1_pd (ErfcTable::start)),
                                              _mm256_set1_pd (stepsPerUnit));
         const auto steps = _mm256_cvttpd_epi32 (position);
-        const auto fraction = _mm256_sub_pd (position, _mm256_cvtepi32_pd (steps));
+        return { steps, _mm256_sub_pd (position, _mm256_cvtepi32_pd (steps)) };
+    }
 
-        const auto pairs01 = _mm_unpacklo_ps (pairAt ((uint32_t) _mm_cvtsi128_si32 (steps)),
-                                              pairAt ((uint32_t) _mm_extract_epi32 (steps, 1)));
-        const auto pairs23 = _mm_unpacklo_ps (pairAt ((uint32_t) _mm_extract_epi32 (steps, 2)),
-                                              pairAt ((uint32_t) _mm_extract_epi32 (steps, 3)));
+    /** ... and the values there (the steps as positionsOf gives them). */
+    VAREVID_KNOB_AVX2_FUNCTION __m256d valuesAt (const uint32_t* steps, __m256d fractions) const noexcept
+    {
+        const auto pairs01 = _mm_unpacklo_ps (pairAt (steps[0]), pairAt (steps[1]));
+        const auto pairs23 = _mm_unpacklo_ps (pairAt (steps[2]), pairAt (steps[3]));
         const auto atSteps = _mm_movelh_ps (pairs01, pairs23);
         const auto differences = _mm_sub_ps (_mm_movehl_ps (pairs23, pairs01), atSteps);
         return _mm256_add_pd (_mm256_cvtps_pd (atSteps),
-                              _mm256_mul_pd (_mm256_cvtps_pd (differences), fraction));
+                              _mm256_mul_pd (_mm256_cvtps_pd (differences), fractions));
     }
 #endif
 
@@ -138,17 +148,22 @@ struct FrameShadows
     }
 
 #if VAREVID_KNOB_AVX2
-    /** Four pixels' coarse visibility, each lane as for two. */
-    VAREVID_KNOB_AVX2_FUNCTION static __m256d coarseVisibilityOf (const __m256d (&d)[3],
-                                                                  const CoarseErfc& erfc) noexcept
+    /** Where in the coarse function's table the terms of four pixels' coarse visibility lie, from
+        their depths below one horizon: each lane as for two. */
+    VAREVID_KNOB_AVX2_FUNCTION static CoarseErfc::Positions termPositionsOf (__m256d depths) noexcept
     {
-        __m256d terms[3];
-        for (size_t k = 0; k < 3; ++k)
-            terms[k] = _mm256_mul_pd (
-                _mm256_set1_pd (0.5),
-                erfc (_mm256_mul_pd (_mm256_sub_pd (d[k], _mm256_set1_pd (0.002)), _mm256_set1_pd (250.0))));
-        return _mm256_div_pd (_mm256_add_pd (_mm256_add_pd (terms[0], terms[1]), terms[2]),
-                              _mm256_set1_pd (3.0));
+        return CoarseErfc::positionsOf (
+            _mm256_mul_pd (_mm256_sub_pd (depths, _mm256_set1_pd (0.002)), _mm256_set1_pd (250.0)));
+    }
+
+    /** Four pixels' coarse visibility from the table's values for their three terms. */
+    VAREVID_KNOB_AVX2_FUNCTION static __m256d coarseVisibilityOf (const __m256d (&values)[3]) noexcept
+    {
+        const auto half = _mm256_set1_pd (0.5);
+        const auto sum =
+            _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (half, values[0]), _mm256_mul_pd (half, values[1])),
+                           _mm256_mul_pd (half, values[2]));
+        return _mm256_div_pd (sum, _mm256_set1_pd (3.0));
     }
 #endif
 
@@ -290,7 +305,9 @@ public:
 #endif
         columnX.assign (grid.centres.begin(), grid.centres.end());
         columnX.push_back (0.0); // the spare column
-        rowHeights.resize (columnX.size());
+#if VAREVID_KNOB_AVX2
+        scratch.resize (columnX.size());
+#endif
 
         rowPlaces.push_back (0);
         for (const auto& [begin, end] : grid.coveredColumns)
@@ -396,43 +413,68 @@ private:
 
 #if VAREVID_KNOB_AVX2
     /** scanColumns<2> for four columns at a time, from begin on while four are left before end;
-        returns the first column left. In three passes over the columns: their heights, then their
-        horizons and depths, then their coarse visibility. Worked out in one go, a column's long
-        chain of dependent steps, from the map's cells to the table's, fills the processor's window
-        on its own and the next columns wait; each pass's steps are short and independent, and many
-        are under way at once. */
+        returns the first column left. In passes over the columns, each leaving its results by
+        column for the next: their map cells, their heights, their horizons and depths, where their
+        coarse visibility's terms lie in the table, and the coarse visibility. Worked out in one go,
+        a column's long chain of dependent steps, from its cells' indices through the loads to the
+        table's, fills the processor's window on its own and the next columns wait; each pass's
+        steps are short and independent, and many are under way at once. */
     VAREVID_KNOB_AVX2_FUNCTION int scanFours (const RowScan& r, int begin, int end) noexcept
     {
         const auto stop = begin + (end - begin) / 4 * 4;
-        auto* const heights = rowHeights.data();
+        auto& s = scratch;
+
         const auto* const x = columnX.data();
-        const auto sample = map.heightSampler();
         const auto cosA = _mm256_set1_pd (r.cosA.first()), sinA = _mm256_set1_pd (r.sinA.first());
         const auto ySin = _mm256_set1_pd (r.ySin.first()), yCos = _mm256_set1_pd (r.yCos.first());
         for (int column = begin; column < stop; column += 4)
         {
             const auto xs = _mm256_loadu_pd (x + column);
-            _mm256_storeu_pd (heights + column, sample (_mm256_sub_pd (_mm256_mul_pd (xs, cosA), ySin),
-                                                        _mm256_add_pd (_mm256_mul_pd (xs, sinA), yCos)));
+            const auto cells =
+                HeightMap::HeightSampler::cellsAt (_mm256_sub_pd (_mm256_mul_pd (xs, cosA), ySin),
+                                                   _mm256_add_pd (_mm256_mul_pd (xs, sinA), yCos));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (s.cells.data() + column), cells.indices);
+            _mm256_storeu_pd (s.across.data() + column, cells.across);
+            _mm256_storeu_pd (s.down.data() + column, cells.down);
         }
+
+        const auto sample = map.heightSampler();
+        for (int column = begin; column < stop; column += 4)
+            _mm256_storeu_pd (s.heights.data() + column,
+                              sample.heightsIn (s.cells.data() + column,
+                                                _mm256_loadu_pd (s.across.data() + column),
+                                                _mm256_loadu_pd (s.down.data() + column)));
 
         // The depths by column, from the row's first covered one on.
         const auto rowStart = r.firstPlace - r.frame.firstPlace;
         double* const depths[3] = { r.frame.depths[0].data() + rowStart, r.frame.depths[1].data() + rowStart,
                                     r.frame.depths[2].data() + rowStart };
-        r.scan.stepFours (begin, stop, heights, depths, r.covered.first);
+        r.scan.stepFours (begin, stop, s.heights.data(), depths, r.covered.first);
+        if (!withCoarse)
+            return stop;
 
-        if (withCoarse)
+        const auto first = r.covered.first;
+        for (size_t k = 0; k < 3; ++k)
         {
-            auto* const coarse = r.frame.coarse.data() + r.firstPlace;
-            const auto& e = erfc;
             for (int column = begin; column < stop; column += 4)
             {
-                const auto i = column - r.covered.first;
-                const __m256d d[3] = { _mm256_loadu_pd (depths[0] + i), _mm256_loadu_pd (depths[1] + i),
-                                       _mm256_loadu_pd (depths[2] + i) };
-                _mm256_storeu_pd (coarse + i, FrameShadows::coarseVisibilityOf (d, e));
+                const auto positions =
+                    FrameShadows::termPositionsOf (_mm256_loadu_pd (depths[k] + (column - first)));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (s.steps[k].data() + column), positions.steps);
+                _mm256_storeu_pd (s.fractions[k].data() + column, positions.fractions);
             }
+        }
+
+        auto* const coarse = r.frame.coarse.data() + r.firstPlace;
+        const auto& e = erfc;
+        for (int column = begin; column < stop; column += 4)
+        {
+            const __m256d values[3] = {
+                e.valuesAt (s.steps[0].data() + column, _mm256_loadu_pd (s.fractions[0].data() + column)),
+                e.valuesAt (s.steps[1].data() + column, _mm256_loadu_pd (s.fractions[1].data() + column)),
+                e.valuesAt (s.steps[2].data() + column, _mm256_loadu_pd (s.fractions[2].data() + column))
+            };
+            _mm256_storeu_pd (coarse + (column - first), FrameShadows::coarseVisibilityOf (values));
         }
         return stop;
     }
@@ -447,8 +489,30 @@ private:
     bool inFours = false; // AVX2
     const CoarseErfc& erfc = CoarseErfc::get();
     std::vector<HorizonScan> scans;
-    std::vector<double> columnX;    // the pixel centres' x, and a spare column
-    std::vector<double> rowHeights; // scanFours's heights of a row, by column
-    std::vector<size_t> rowPlaces;  // per row: the place of its first covered pixel
+    std::vector<double> columnX; // the pixel centres' x, and a spare column
+#if VAREVID_KNOB_AVX2
+    /** What scanFours's passes over a row leave for the next, by column. */
+    struct RowScratch
+    {
+        std::vector<uint32_t> cells;
+        std::vector<double> across, down, heights;
+        std::array<std::vector<uint32_t>, 3> steps;
+        std::array<std::vector<double>, 3> fractions;
+
+        void resize (size_t n)
+        {
+            cells.resize (n);
+            for (auto* v : { &across, &down, &heights })
+                v->resize (n);
+            for (size_t k = 0; k < 3; ++k)
+            {
+                steps[k].resize (n);
+                fractions[k].resize (n);
+            }
+        }
+    };
+    RowScratch scratch;
+#endif
+    std::vector<size_t> rowPlaces; // per row: the place of its first covered pixel
 };
 } // namespace varevid::knob::timeknob
