@@ -203,15 +203,18 @@ struct NormalLanes8
     __m256 x, y, z;
 };
 
-/** Four doubles as the two SSE2 registers HeightMap::cellsAt takes. */
-struct TwoByTwo
+/** HeightMap::cellsAt for four points, their u and v in one register each: the same operations
+    lane for lane, on the map's own scale and offset formed alike. */
+VAREVID_KNOB_AVX2_FUNCTION inline HeightMap::CellPositions cellsAt (__m256d u, __m256d v) noexcept
 {
-    __m128d halves[2];
-};
-
-VAREVID_KNOB_AVX2_FUNCTION inline TwoByTwo twoByTwo (__m256d w) noexcept
-{
-    return { { _mm256_castpd256_pd128 (w), _mm256_extractf128_pd (w, 1) } };
+    constexpr double halfSpan = 0.5 * (HeightMap::cells - 1), cellsPerUnit = halfSpan / HeightMap::extent;
+    const auto perUnit = _mm256_set1_pd (cellsPerUnit), half = _mm256_set1_pd (halfSpan);
+    const auto fx = _mm256_add_pd (_mm256_mul_pd (u, perUnit), half);
+    const auto fy = _mm256_sub_pd (half, _mm256_mul_pd (v, perUnit));
+    const auto columns = _mm256_cvttpd_epi32 (fx), rows = _mm256_cvttpd_epi32 (fy);
+    return { HeightMap::indicesOf (rows, columns),
+             _mm256_cvtpd_ps (_mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns))),
+             _mm256_cvtpd_ps (_mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows))) };
 }
 
 /** Four points' corner pairs, each loaded as [corner across 0 | corner across 1], turned into one
@@ -261,8 +264,8 @@ VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair locatePixelPair (const HeightMap& 
                                                                const FrameTurn& turn) noexcept
 {
     const auto s = turnedSamples (samples, pair, turn);
-    const auto cellsLow = HeightMap::cellsAt (twoByTwo (s.u[0]).halves, twoByTwo (s.v[0]).halves);
-    const auto cellsHigh = HeightMap::cellsAt (twoByTwo (s.u[1]).halves, twoByTwo (s.v[1]).halves);
+    const auto cellsLow = cellsAt (s.u[0], s.v[0]);
+    const auto cellsHigh = cellsAt (s.u[1], s.v[1]);
 
     LocatedPair located;
     _mm256_store_si256 (reinterpret_cast<__m256i*> (located.indices.data()),
