@@ -609,10 +609,40 @@ namespace
         return { -0.009 * softBand (s.z - 0.18, 0.025), 0.0015 * std::sin (1700.0 * s.z), lip, bevel };
     }
 
+    /** Where the ray straight down from (x, y) meets the knob, if it does. */
+    struct SurfaceHit
+    {
+        bool hit = false, onCap = false;
+        Vec3 point, normal;
+    };
+
+    SurfaceHit surfaceHitAt (const Solid& solid, double x, double y) noexcept
+    {
+        const Vec3 origin{ x, y, 4.0 }, down{ 0.0, 0.0, -1.0 };
+        const auto hit = castRay (solid, origin, down);
+        if (hit.t >= missDistance)
+            return {};
+
+        return { true, hit.onCap, pointAlong (origin, down, hit.t), hit.normal };
+    }
+
+    /** The hit of the ray straight down from (x, y) whose mirror image, from (-x, y), had mirror's.
+        x enters castRay only as x * x and as x + t * 0 (= x, as x is never 0 on the grid), and the
+        normal's x only as x / rho, so the two rays meet the knob at the same t in exactly mirrored
+        points with exactly mirrored normals. */
+    SurfaceHit mirroredHit (const Sample& mirror, double x, double y) noexcept
+    {
+        if (!mirror.hit)
+            return {};
+
+        const auto& n = mirror.shade.normal;
+        return { true, mirror.onCap, { x, y, mirror.z }, { -n.x, n.y, n.z } };
+    }
+
     /** Traces the sample at (x, y). The knob, the visibility rays and the light's elevation are all
-        mirror-symmetric about x = 0, and every step of the visibility test gives exactly mirrored
-        results for mirrored inputs, so a side hit whose mirror image (at -x) was already traced takes
-        its light visibility from there. */
+        mirror-symmetric about x = 0, and every step of the ray cast and the visibility test gives
+        exactly mirrored results for mirrored inputs, so a sample whose mirror image (at -x) was
+        already traced takes its hit and its light visibility from there. */
     Sample traceSample (const Solid& solid, const std::vector<ShadowDisc>& discs,
                         const KnobRenderSettings& settings, double x, double y,
                         const Sample* mirror = nullptr)
@@ -624,12 +654,11 @@ namespace
         if (settings.castShadow)
             s.shadowAlpha = shadowAlpha (discs, x, y);
 
-        const Vec3 origin{ x, y, 4.0 };
-        const auto hit = castRay (solid, origin, { 0.0, 0.0, -1.0 });
-        if (hit.t >= missDistance)
+        const auto hit = mirror != nullptr ? mirroredHit (*mirror, x, y) : surfaceHitAt (solid, x, y);
+        if (!hit.hit)
             return s;
 
-        const auto p = pointAlong (origin, { 0.0, 0.0, -1.0 }, hit.t);
+        const auto p = hit.point;
         s.hit = true;
         s.onCap = hit.onCap;
         s.z = p.z;
@@ -642,7 +671,7 @@ namespace
         in.normal = hit.normal;
         if (hit.onCap)
             in.vis = 1.0;
-        else if (mirror != nullptr && mirror->hit && !mirror->onCap && mirror->z == s.z)
+        else if (mirror != nullptr)
             in.vis = mirror->shade.vis;
         else
             in.vis = lightVisibility (solid, p, hit.normal);
@@ -661,16 +690,24 @@ namespace
         return s;
     }
 
+    enum class Mirroring
+    {
+        reuse,      ///< the right half takes what it can from the left half's samples
+        traceEvery, ///< every sample is traced on its own
+    };
+
     /** Traces row t of the 2N x 2N samples into line. Mirrored columns have exactly opposite x. */
     void traceRow (const Solid& solid, const std::vector<ShadowDisc>& discs,
-                   const KnobRenderSettings& settings, int imageSize, int row, Sample* line)
+                   const KnobRenderSettings& settings, int imageSize, int row, Sample* line,
+                   Mirroring mirroring = Mirroring::reuse)
     {
         const auto y = -gridCoordinate (row, imageSize, settings.viewExtent);
         for (int column = 0; column < imageSize; ++column)
         {
             const auto x = gridCoordinate (column, imageSize, settings.viewExtent);
             line[column] = traceSample (solid, discs, settings, x, y);
-            line[2 * imageSize - 1 - column] = traceSample (solid, discs, settings, -x, y, line + column);
+            line[2 * imageSize - 1 - column] = traceSample (
+                solid, discs, settings, -x, y, mirroring == Mirroring::reuse ? line + column : nullptr);
         }
     }
 
@@ -1358,8 +1395,8 @@ juce::Image renderGraphiteKnobFrame (int requestedSize, double angle)
 
     for (int py = 0; py < size; ++py)
     {
-        traceRow (solid, {}, settings, size, 2 * py, lines.data());
-        traceRow (solid, {}, settings, size, 2 * py + 1, lines.data() + samplesPerRow);
+        traceRow (solid, {}, settings, size, 2 * py, lines.data(), Mirroring::traceEvery);
+        traceRow (solid, {}, settings, size, 2 * py + 1, lines.data() + samplesPerRow, Mirroring::traceEvery);
 
         ChangingPixels row;
         for (int px = 0; px < size; ++px)

@@ -30,8 +30,9 @@ int graphiteFrameSize (int requestedSize) noexcept;
 /** Renders the graphite knob at every frame angle, at graphiteFrameSize (requestedSize). */
 FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads);
 
-/** Renders one graphite frame turned to angle with every pixel shaded for that angle, where the bank
-    shades each frame only where it can change: what the bank's frames must match. */
+/** Renders one graphite frame turned to angle with every sample traced on its own and every pixel
+    shaded for that angle, where the bank takes half the knob from its mirror image and shades each
+    frame only where it can change: what the bank's frames must match. */
 juce::Image renderGraphiteKnobFrame (int requestedSize, double angle);
 
 /** The shadow alpha of a knob shape at (x, y), in knob radii from its centre with +y up: what each

@@ -286,8 +286,9 @@ TEST (KnobFrameRenderer, ShadowIsDarkUnderTheKnobAndFallsTowardsTheLightsOpposit
 
 TEST (KnobFrameRenderer, BankFramesMatchFramesShadedEverywhere)
 {
-    // The bank shades a frame only where the flutes, the pointer or the marker can change it, and
-    // reuses the flutes of the frame ten before; a frame shaded everywhere for its own angle must come
+    // The bank takes half the knob's hits and light from their mirror images, shades a frame only
+    // where the flutes, the pointer or the marker can change it, and reuses the flutes of the frame
+    // ten before; a frame traced sample by sample and shaded everywhere for its own angle must come
     // out the same. Frames either side of the half turn, across a flute period and at odd sizes,
     // where the pixels sit differently on the knob.
     for (const auto size : { 48, 77 })
