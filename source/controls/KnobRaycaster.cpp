@@ -233,20 +233,34 @@ namespace
 
     /** Whether a rising ray from o meets the solid anywhere, exactly where castRay finds a hit: a
         band takes a root just as it would there, and whether any band or the cap takes one does not
-        depend on the order they are tried in. So the widest bands go first, and the search ends at
-        the first band the ray cannot come near, or at the first root. */
-    bool isBlocked (const Solid& solid, const BandsAbove& bands, Vec3 o, Vec3 d) noexcept
+        depend on the order they are tried in. So the band that blocked the last blocked ray goes
+        first (neighbouring rays are mostly blocked by the same band), if the ray can come near it;
+        then the widest bands, and the search ends at the first band the ray cannot come near, or at
+        the first root. lastBlocker is left at the band that blocked this ray, if one did. */
+    bool isBlocked (const Solid& solid, const BandsAbove& bands, Vec3 o, Vec3 d,
+                    const Cone*& lastBlocker) noexcept
     {
         jassert (d.z > 0.0);
         const auto nearestSquared = nearestSquaredAhead (o, d);
+        const auto meets = [&] (const Cone& cone)
+        {
+            const auto ahead = [&] (double t)
+            { return t > 0.0 && t < missDistance && withinBand (cone, pointAlong (o, d, t).z); };
+            return offerRoots (cone, o, d, true, ahead);
+        };
+
+        const auto* const first = lastBlocker;
+        if (first != nullptr && !(first->zMax + zTolerance < o.z) && !(nearestSquared > first->reach) &&
+            meets (*first))
+            return true;
 
         for (size_t i = 0; i < bands.count && !(nearestSquared > bands.cones[i]->reach); ++i)
         {
-            const auto& cone = *bands.cones[i];
-            const auto ahead = [&] (double t)
-            { return t > 0.0 && t < missDistance && withinBand (cone, pointAlong (o, d, t).z); };
-            if (offerRoots (cone, o, d, true, ahead))
+            if (bands.cones[i] != first && meets (*bands.cones[i]))
+            {
+                lastBlocker = bands.cones[i];
                 return true;
+            }
         }
 
         // A ray that never comes within the cap's radius of the axis misses it, with room for rounding.
@@ -274,7 +288,9 @@ namespace
         return rays;
     }
 
-    double lightVisibility (const Solid& solid, Vec3 hitPoint, Vec3 normal) noexcept
+    /** The share of the visibility rays from a side hit that miss the knob. lastBlocker carries the
+        band that blocked the last blocked ray from one call to the next. */
+    double lightVisibility (const Solid& solid, Vec3 hitPoint, Vec3 normal, const Cone*& lastBlocker) noexcept
     {
         static const auto rays = visibilityRays();
         const auto origin = pointAlong (hitPoint, normal, 0.002);
@@ -282,7 +298,7 @@ namespace
 
         int misses = 0;
         for (const auto& d : rays)
-            if (!isBlocked (solid, bands, origin, d))
+            if (!isBlocked (solid, bands, origin, d, lastBlocker))
                 ++misses;
 
         return 0.04 * misses;
@@ -644,7 +660,7 @@ namespace
         exactly mirrored results for mirrored inputs, so a sample whose mirror image (at -x) was
         already traced takes its hit and its light visibility from there. */
     Sample traceSample (const Solid& solid, const std::vector<ShadowDisc>& discs,
-                        const KnobRenderSettings& settings, double x, double y,
+                        const KnobRenderSettings& settings, const Cone*& lastBlocker, double x, double y,
                         const Sample* mirror = nullptr)
     {
         Sample s;
@@ -674,7 +690,7 @@ namespace
         else if (mirror != nullptr)
             in.vis = mirror->shade.vis;
         else
-            in.vis = lightVisibility (solid, p, hit.normal);
+            in.vis = lightVisibility (solid, p, hit.normal, lastBlocker);
         in.gripWeight = settings.gripBand && !hit.onCap ? gripWeight (p.z) : 0.0;
         if (in.gripWeight > 0.0)
         {
@@ -702,12 +718,14 @@ namespace
                    Mirroring mirroring = Mirroring::reuse)
     {
         const auto y = -gridCoordinate (row, imageSize, settings.viewExtent);
+        const Cone* lastBlocker = nullptr;
         for (int column = 0; column < imageSize; ++column)
         {
             const auto x = gridCoordinate (column, imageSize, settings.viewExtent);
-            line[column] = traceSample (solid, discs, settings, x, y);
-            line[2 * imageSize - 1 - column] = traceSample (
-                solid, discs, settings, -x, y, mirroring == Mirroring::reuse ? line + column : nullptr);
+            line[column] = traceSample (solid, discs, settings, lastBlocker, x, y);
+            line[2 * imageSize - 1 - column] =
+                traceSample (solid, discs, settings, lastBlocker, -x, y,
+                             mirroring == Mirroring::reuse ? line + column : nullptr);
         }
     }
 
