@@ -1007,8 +1007,8 @@ namespace
 
     constexpr double pi = 3.14159265358979323846;
 
-    /** Where a pixel centre lies, in radians clockwise from straight up (-pi..pi). */
-    double azimuthOf (const std::array<const Sample*, 4>& four) noexcept
+    /** The direction of a pixel's centre from the knob's axis: the sum of its samples' positions. */
+    juce::Point<double> centreDirection (const std::array<const Sample*, 4>& four) noexcept
     {
         double x = 0.0, y = 0.0;
         for (const auto* s : four)
@@ -1016,17 +1016,31 @@ namespace
             x += s->shade.x;
             y += s->shade.y;
         }
-        return std::atan2 (x, y);
+        return { x, y };
     }
 
-    /** How far round the knob from its pixel's centre a hit sample of the pixel lies. */
-    double azimuthSpread (const std::array<const Sample*, 4>& four, double centre) noexcept
+    /** Where a pixel centre lies, in radians clockwise from straight up (-pi..pi). */
+    double azimuthOf (juce::Point<double> centre) noexcept
+    {
+        return std::atan2 (centre.x, centre.y);
+    }
+
+    /** A bound from above on how far round the knob from its pixel's centre a hit sample of the
+        pixel lies, which is all the frames' reach needs: the angle between two directions with a
+        positive dot product is atan (cross / dot), which is at most cross / dot (by under 1e-6 here,
+        a sample lying a quarter pixel from its pixel's centre well away from the axis). */
+    double azimuthSpread (const std::array<const Sample*, 4>& four, juce::Point<double> centre) noexcept
     {
         double spread = 0.0;
         for (const auto* s : four)
-            if (s->hit)
-                spread = std::max (spread, std::abs (std::remainder (
-                                               std::atan2 (s->shade.x, s->shade.y) - centre, 2.0 * pi)));
+        {
+            if (!s->hit)
+                continue;
+
+            const auto dot = centre.x * s->shade.x + centre.y * s->shade.y;
+            const auto cross = std::abs (centre.x * s->shade.y - centre.y * s->shade.x);
+            spread = std::max (spread, dot > 0.0 ? cross / dot : pi);
+        }
         return spread;
     }
 
@@ -1094,8 +1108,9 @@ namespace
         static void add (ChangingPixels& list, double& spread, juce::Point<int> pixel,
                          const std::array<const Sample*, 4>& four)
         {
-            const auto azimuth = azimuthOf (four);
-            spread = std::max (spread, azimuthSpread (four, azimuth));
+            const auto centre = centreDirection (four);
+            const auto azimuth = azimuthOf (centre);
+            spread = std::max (spread, azimuthSpread (four, centre));
             list.add (pixel, { FrameSamples::of (*four[0]), FrameSamples::of (*four[1]),
                                FrameSamples::of (*four[2]), FrameSamples::of (*four[3]) });
             list.azimuths.push_back (azimuth);
