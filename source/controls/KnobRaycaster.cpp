@@ -655,15 +655,15 @@ namespace
         return { true, mirror.onCap, { x, y, mirror.z }, { -n.x, n.y, n.z } };
     }
 
-    /** Traces the sample at (x, y). The knob, the visibility rays and the light's elevation are all
+    /** Traces the sample at (x, y) into s. The knob, the visibility rays and the light's elevation are all
         mirror-symmetric about x = 0, and every step of the ray cast and the visibility test gives
         exactly mirrored results for mirrored inputs, so a sample whose mirror image (at -x) was
         already traced takes its hit and its light visibility from there. */
-    Sample traceSample (const Solid& solid, const std::vector<ShadowDisc>& discs,
-                        const KnobRenderSettings& settings, const Cone*& lastBlocker, double x, double y,
-                        const Sample* mirror = nullptr)
+    void traceSample (Sample& s, const Solid& solid, const std::vector<ShadowDisc>& discs,
+                      const KnobRenderSettings& settings, const Cone*& lastBlocker, double x, double y,
+                      const Sample* mirror = nullptr)
     {
-        Sample s;
+        s = {};
         s.shade.x = x;
         s.shade.y = y;
 
@@ -672,7 +672,7 @@ namespace
 
         const auto hit = mirror != nullptr ? mirroredHit (*mirror, x, y) : surfaceHitAt (solid, x, y);
         if (!hit.hit)
-            return s;
+            return;
 
         const auto p = hit.point;
         s.hit = true;
@@ -703,7 +703,6 @@ namespace
 
         s.markerLight = (0.82 + 0.15 * clamp01 (dot (hit.normal, keyLight))) * (0.6 * in.vis + 0.4);
         s.base = tint (brightness (in, settings.angle));
-        return s;
     }
 
     enum class Mirroring
@@ -722,10 +721,9 @@ namespace
         for (int column = 0; column < imageSize; ++column)
         {
             const auto x = gridCoordinate (column, imageSize, settings.viewExtent);
-            line[column] = traceSample (solid, discs, settings, lastBlocker, x, y);
-            line[2 * imageSize - 1 - column] =
-                traceSample (solid, discs, settings, lastBlocker, -x, y,
-                             mirroring == Mirroring::reuse ? line + column : nullptr);
+            traceSample (line[column], solid, discs, settings, lastBlocker, x, y);
+            traceSample (line[2 * imageSize - 1 - column], solid, discs, settings, lastBlocker, -x, y,
+                         mirroring == Mirroring::reuse ? line + column : nullptr);
         }
     }
 
@@ -872,12 +870,21 @@ namespace
             const auto halfWidth = 0.022 + 0.008 * clamp01 ((f - 0.39) / 0.18);
             const auto distance = f < 0.398 ? std::sqrt (square (f - 0.398) + g * g) : std::abs (g);
             const auto coverage = clamp01 ((halfWidth - distance) / 0.003);
-            const auto glint = 0.045 * gaussian (std::abs (g) - halfWidth - 0.003, 0.003);
 
-            const auto engrave = [&] (double channel, double groove)
-            { return (1.0 - coverage) * clamp01 (channel + glint) + coverage * groove; };
-            c = { engrave (c.r, grooveColour.r), engrave (c.g, grooveColour.g),
-                  engrave (c.b, grooveColour.b) };
+            // Inside the groove (1 - 1) x + 1 groove is the groove's colour to the bit, whatever
+            // the glint.
+            if (coverage == 1.0)
+            {
+                c = grooveColour;
+            }
+            else
+            {
+                const auto glint = 0.045 * gaussian (std::abs (g) - halfWidth - 0.003, 0.003);
+                const auto engrave = [&] (double channel, double groove)
+                { return (1.0 - coverage) * clamp01 (channel + glint) + coverage * groove; };
+                c = { engrave (c.r, grooveColour.r), engrave (c.g, grooveColour.g),
+                      engrave (c.b, grooveColour.b) };
+            }
         }
 
         if (s.z > 0.07 && s.z < 0.139 && f > 0.804 && f < 0.966)
