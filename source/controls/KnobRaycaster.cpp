@@ -954,8 +954,8 @@ namespace
         return within (c.r) && within (c.g) && within (c.b);
     }
 
-    /** A sample that must be shaded again in every frame: its flutes turn, or the pointer's clamping
-        would change its base shade wherever the pointer passes. */
+    /** A sample that frames far apart can show differently: its flutes turn, or the pointer's
+        clamping would change its base shade wherever the pointer passes. */
     bool changesInEveryFrame (const Sample& s) noexcept
     {
         return s.hit && (s.shade.gripWeight > 0.0 || (s.z > 0.92 && s.rho > 0.37 && !inUnitRange (s.base)));
@@ -1065,6 +1065,16 @@ namespace
     constexpr Zone pointerZone{ 0.92, std::numeric_limits<double>::infinity(), 0.371, 0.623, 0.13, true };
     constexpr Zone markerZone{ 0.07, 0.139, 0.804, 0.966, 0.035, false };
 
+    /** Whether the frame turned to (cosA, sinA) can change the sample through the zone's pointer or
+        marker; f and g are worked out as the frame shade does. */
+    bool zoneReaches (const Zone& zone, const FrameSample& s, double cosA, double sinA) noexcept
+    {
+        const auto f = s.y * cosA + s.x * sinA;
+        const auto g = std::abs (s.x * cosA - s.y * sinA);
+        return s.z > zone.zAbove && s.z < zone.zBelow && f > zone.alongFrom && f < zone.alongTo &&
+               g < zone.across;
+    }
+
     /** How far across the pointer its engraving can change the given samples. The glint
         0.045 exp (-q), q = ((|g| - C - 0.003) / 0.003)^2, leaves a channel c as it is once it is below
         half of c's last place, which is more than c 2^-54; asking for half of that leaves room for the
@@ -1101,14 +1111,9 @@ namespace
         {
         }
 
-        /** Whether the frame turned to (cosA, sinA) can change the sample; f and g are worked out as
-            the frame shade does. */
         bool reaches (const FrameSample& s, double cosA, double sinA) const noexcept
         {
-            const auto f = s.y * cosA + s.x * sinA;
-            const auto g = std::abs (s.x * cosA - s.y * sinA);
-            return s.z > zone.zAbove && s.z < zone.zBelow && f > zone.alongFrom && f < zone.alongTo &&
-                   g < zone.across;
+            return zoneReaches (zone, s, cosA, sinA);
         }
 
         /** Adds a pixel that some frame reaches, at its place round the knob. */
@@ -1172,18 +1177,20 @@ namespace
     /** Every pixel looks as its base shade gives it in every frame, except where the flutes turn and
         where the pointer or the marker passes. The frames start from that picture with the flutes
         turned to their phase and redo only the pixels the pointer or the marker reaches in that
-        frame, and the few where a flute meets the pointer's reach. */
+        frame, those where a flute meets the pointer's reach included. */
     struct RowOfPixels;
 
     struct StaticPart
     {
         juce::Image image;
         std::vector<RowOfPixels> rows;                 // what each row of pixels adds to the lists below
-        ChangingPixels turning;                        // redone in every frame
+        ChangingPixels turning;                        // where a flute meets the pointer's reach
         ReachablePixels pointerReached{ pointerZone }; // redone in the frames whose pointer reaches them
         ReachablePixels markerReached{ markerZone };   // and whose marker does
+        Zone turningZone = pointerZone;                // where the pointer changes the turning samples
         // The pixels in the grip band, alike in frames a flute period apart, stay in the rows: only
-        // the pictures of the flute phases need them.
+        // the pictures of the flute phases need them. The pictures turn the flutes of the turning
+        // pixels too, and a frame redoes those its pointer reaches.
 
         static constexpr int numLists = 3;
 
@@ -1227,6 +1234,15 @@ namespace
             turning.reserveFor (rows, &RowOfPixels::turning);
             for (const auto& row : rows)
                 turning.append (row.turning);
+
+            // A sample whose base shade the pointer's clamping changes is changed wherever the
+            // pointer passes, at any distance across it.
+            const auto clamped =
+                std::any_of (turning.samples.samples.begin(), turning.samples.samples.end(),
+                             [] (const FrameSample& s)
+                             { return s.hit && s.z > pointerZone.zAbove && !inUnitRange (s.base); });
+            turningZone.across =
+                clamped ? std::numeric_limits<double>::infinity() : engravingReach (turning.samples.samples);
         }
     }
 
@@ -1316,14 +1332,63 @@ namespace
         }
     }
 
-    /** Turns the flutes of every row's pixels in the grip band to angle. */
-    void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows,
-                      const KnobRenderSettings& settings, double angle)
+    /** Turns the flutes of every row's pixels in the grip band, and of those where a flute meets the
+        pointer's reach, to angle. */
+    void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows, double angle)
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
+        const auto turn = FluteTurn::of (angle);
+
         for (const auto& row : rows)
-            if (!row.fluting.pixels.empty())
-                redoPixels (bitmap, row.fluting, 0, row.fluting.pixels.size(), settings, angle, everyPixel);
+        {
+            for (const auto* list : { &row.fluting, &row.turning })
+            {
+                if (list->pixels.empty())
+                    continue;
+
+                // Neither the pointer nor the marker: the frames lay them on where they reach.
+                const auto gripBrightness = fluteBrightness (list->samples.grips, turn);
+                const auto shade = [&] (const FrameSample& s)
+                { return s.grip >= 0 ? tint (gripBrightness[(size_t) s.grip]) : s.base; };
+
+                for (size_t i = 0; i < list->pixels.size(); ++i)
+                    pixelAt (bitmap, list->pixels[i].x, list->pixels[i].y)
+                        ->set (assemblePixel (list->samples.samples.data() + 4 * i, shade));
+            }
+        }
+    }
+
+    /** Redoes the turning pixels that the frame's pointer or marker reaches, turning only their
+        flutes; the frame's flute phase picture shows the others as the frame would. */
+    void redoTurning (juce::Image::BitmapData& bitmap, const StaticPart& part,
+                      const KnobRenderSettings& settings, double angle)
+    {
+        const auto cosA = std::cos (angle), sinA = std::sin (angle);
+        const auto reaches = [&] (const FrameSample& s)
+        { return zoneReaches (part.turningZone, s, cosA, sinA) || zoneReaches (markerZone, s, cosA, sinA); };
+
+        const auto& all = part.turning.samples;
+        ChangingPixels reached;
+        for (size_t i = 0; i < part.turning.pixels.size(); ++i)
+        {
+            const auto* four = all.samples.data() + 4 * i;
+            if (std::none_of (four, four + 4, reaches))
+                continue;
+
+            reached.pixels.push_back (part.turning.pixels[i]);
+            for (auto sample : std::array<FrameSample, 4>{ four[0], four[1], four[2], four[3] })
+            {
+                if (sample.grip >= 0)
+                {
+                    reached.samples.grips.push_back (all.grips[(size_t) sample.grip]);
+                    sample.grip = (int32_t) reached.samples.grips.size() - 1;
+                }
+                reached.samples.samples.push_back (sample);
+            }
+        }
+
+        if (!reached.pixels.empty())
+            redoPixels (bitmap, reached, 0, reached.pixels.size(), settings, angle, everyPixel);
     }
 
     /** Redoes the pixels within reach of the frame angle that the pointer or the marker reaches, the
@@ -1355,7 +1420,7 @@ namespace
                       double angle)
     {
         juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
-        redoPixels (bitmap, part.turning, 0, part.turning.pixels.size(), settings, angle, everyPixel);
+        redoTurning (bitmap, part, settings, angle);
 
         for (const auto* reachable : { &part.pointerReached, &part.markerReached })
             redoWithinReach (bitmap, *reachable, settings, angle);
@@ -1390,7 +1455,7 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
                      const auto k = task - StaticPart::numLists;
                      auto& phase = phases[(size_t) k];
                      phase = part.image.createCopy();
-                     redoFluting (phase, part.rows, settings, FrameBank::angleOfFrame (k));
+                     redoFluting (phase, part.rows, FrameBank::angleOfFrame (k));
                  });
 
     // The frames need the rows no more; their memory goes back for the frames to use.
