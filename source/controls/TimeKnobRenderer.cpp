@@ -124,18 +124,15 @@ namespace
                                                     int numPairs) noexcept
     {
         jassert (numPairs <= maxPairs);
-        const auto& samples = target.grid.samples;
-        const auto* coarse = target.shadows.coarse.data();
+        const auto in = pairShadingInputs (target.grid.samples, target.turn, target.shadows.coarse.data());
         LocatedPair located[maxPairs];
         NormalLanes8 normals[maxPairs];
         for (int k = 0; k < numPairs; ++k)
-            located[k] = locatePixelPair (target.map, samples, pairs[k], target.turn);
+            located[k] = locatePixelPair (target.map, in, pairs[k]);
         for (int k = 0; k < numPairs; ++k)
             normals[k] = mapNormals (target.map, located[k]);
         for (int k = 0; k < numPairs; ++k)
-            put (target, pairs[k],
-                 shadeMappedPair (samples, pairs[k], visibilityOf (pairs[k], coarse), target.turn, located[k],
-                                  normals[k]));
+            put (target, pairs[k], shadeMappedPair (in, pairs[k], located[k], normals[k]));
     }
 
     VAREVID_KNOB_AVX2_FUNCTION void boundDomePairs (ScreenGrid& grid) noexcept
@@ -151,10 +148,9 @@ namespace
     {
         const auto& grid = target.grid;
         const auto* pairs = grid.pixelPairs.data();
-        const auto* coarse = target.shadows.coarse.data();
+        const auto in = pairShadingInputs (grid.samples, target.turn, target.shadows.coarse.data());
         for (auto k = block.begin; k < block.ringBegin; ++k)
-            put (target, pairs[k],
-                 shadeDomePixelPair (grid.samples, pairs[k], visibilityOf (pairs[k], coarse), target.turn));
+            put (target, pairs[k], shadeDomePixelPair (in, pairs[k]));
         for (auto k = block.ringBegin; k < block.end; k += maxPairs)
             shadeRingPairs (target, pairs + k, std::min (maxPairs, (int) (block.end - k)));
     }

@@ -130,6 +130,38 @@ VAREVID_KNOB_AVX2_FUNCTION inline __m256 meansOfHalves (__m256 turned, __m256 mi
                           eachHalf (1.0f / (float) count0, 1.0f / (float) count1));
 }
 
+/** What the pair shading reads of the samples and of a frame, gathered once for a run of pairs:
+    plain pointers and registers, where the vectors and the turn they come from would be read
+    again for every pair, as the pixels' stores might alias them. */
+struct PairShadingInputs
+{
+    const KnobSamples& samples;
+    const FrameTurn& turn;
+    const double *x, *y, *coarse;
+    const float *fixedShade, *rimShade, *domeKey, *domeFill, *domeFillMirrored;
+    __m256d cosA, sinA; // the samples' turn
+    __m256 cosF, sinF;  // the normals' turn back, in single precision
+};
+
+VAREVID_KNOB_AVX2_FUNCTION inline PairShadingInputs
+    pairShadingInputs (const KnobSamples& samples, const FrameTurn& turn, const double* coarse) noexcept
+{
+    return { samples,
+             turn,
+             samples.x.data(),
+             samples.y.data(),
+             coarse,
+             samples.fixedShade.data(),
+             samples.rimShade.data(),
+             samples.domeKey.data(),
+             samples.domeFill.data(),
+             samples.domeFillMirrored.data(),
+             _mm256_set1_pd (turn.rot.cosA),
+             _mm256_set1_pd (turn.rot.sinA),
+             _mm256_set1_ps ((float) turn.rot.cosA),
+             _mm256_set1_ps ((float) turn.rot.sinA) };
+}
+
 /** The screen samples of both pixels turned into the knob's frame, in double precision: one
     register of four samples per pixel. */
 struct TurnedSamples
@@ -137,15 +169,15 @@ struct TurnedSamples
     __m256d u[2], v[2];
 };
 
-VAREVID_KNOB_AVX2_FUNCTION inline TurnedSamples
-    turnedSamples (const KnobSamples& samples, const PixelPair& pair, const FrameTurn& turn) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline TurnedSamples turnedSamples (const PairShadingInputs& in,
+                                                               const PixelPair& pair) noexcept
 {
-    const auto cosA = _mm256_set1_pd (turn.rot.cosA), sinA = _mm256_set1_pd (turn.rot.sinA);
+    const auto cosA = in.cosA, sinA = in.sinA;
     TurnedSamples turned;
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto x = _mm256_loadu_pd (&samples.x[pair.first[i]]);
-        const auto y = _mm256_loadu_pd (&samples.y[pair.first[i]]);
+        const auto x = _mm256_loadu_pd (in.x + pair.first[i]);
+        const auto y = _mm256_loadu_pd (in.y + pair.first[i]);
         turned.u[i] = _mm256_sub_pd (_mm256_mul_pd (x, cosA), _mm256_mul_pd (y, sinA));
         turned.v[i] = _mm256_add_pd (_mm256_mul_pd (x, sinA), _mm256_mul_pd (y, cosA));
     }
@@ -258,12 +290,10 @@ struct LocatedPair
     bool onPointer[2];
 };
 
-VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair locatePixelPair (const HeightMap& map,
-                                                               const KnobSamples& samples,
-                                                               const PixelPair& pair,
-                                                               const FrameTurn& turn) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair
+    locatePixelPair (const HeightMap& map, const PairShadingInputs& in, const PixelPair& pair) noexcept
 {
-    const auto s = turnedSamples (samples, pair, turn);
+    const auto s = turnedSamples (in, pair);
     const auto cellsLow = cellsAt (s.u[0], s.v[0]);
     const auto cellsHigh = cellsAt (s.u[1], s.v[1]);
 
@@ -365,10 +395,10 @@ struct VisibilityLanes
 };
 
 /** The visibility of a pair's pixels in a frame whose coarse visibility by covered pixel is given. */
-VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair& pair,
-                                                                const double* coarse) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PairShadingInputs& in,
+                                                                const PixelPair& pair) noexcept
 {
-    const auto vis0 = coarse[pair.covered[0]], vis1 = coarse[pair.covered[1]];
+    const auto vis0 = in.coarse[pair.covered[0]], vis1 = in.coarse[pair.covered[1]];
     return { eachHalf ((float) vis0, (float) vis1),
              eachHalf ((float) (0.42 * vis0 + 0.58), (float) (0.42 * vis1 + 0.58)) };
 }
@@ -377,10 +407,10 @@ VAREVID_KNOB_AVX2_FUNCTION inline VisibilityLanes visibilityOf (const PixelPair&
     A block's pixel pairs go through this in three rounds: all are located, then all their normals
     read, then all lit. The map reads of a pair then wait on nothing, and those of many pairs are
     under way at once. */
-VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
-    shadeMappedPair (const KnobSamples& samples, const PixelPair& pair,
-                     const VisibilityLanes& visibilityLanes, const FrameTurn& turn,
-                     const LocatedPair& located, const NormalLanes8& normals) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair shadeMappedPair (const PairShadingInputs& in,
+                                                                       const PixelPair& pair,
+                                                                       const LocatedPair& located,
+                                                                       const NormalLanes8& normals) noexcept
 {
     SinglePrecisionPair result{};
     const auto& onPointer = located.onPointer;
@@ -388,7 +418,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
         return result;
 
     // The map normal turned back to the screen, normalised.
-    const auto c = _mm256_set1_ps ((float) turn.rot.cosA), s = _mm256_set1_ps ((float) turn.rot.sinA);
+    const auto c = in.cosF, s = in.sinF;
     auto nx = _mm256_add_ps (_mm256_mul_ps (normals.x, c), _mm256_mul_ps (normals.y, s));
     auto ny = _mm256_sub_ps (_mm256_mul_ps (normals.y, c), _mm256_mul_ps (normals.x, s));
     auto nz = normals.z;
@@ -405,7 +435,7 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     const auto key = _mm256_add_ps (
         _mm256_mul_ps (_mm256_set1_ps (0.091f), clamp01x8 (alongLight (nx, ny, nz, singleKeyLight))),
         _mm256_mul_ps (_mm256_set1_ps (0.09f), pow40 (highlight)));
-    const auto [visibility, dim] = visibilityLanes;
+    const auto [visibility, dim] = visibilityOf (in, pair);
     const auto common = _mm256_mul_ps (key, visibility);
 
     // The mirror image's normal has the opposite x.
@@ -413,14 +443,13 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
     const auto fillYZ = _mm256_add_ps (_mm256_mul_ps (ny, _mm256_set1_ps (singleFillLight.y)),
                                        _mm256_mul_ps (nz, _mm256_set1_ps (singleFillLight.z)));
 
-    const auto grooves =
-        halvesOf (pair.turningGroove[0] ? turningGroovesOf (samples, pair.first[0], turn) : _mm_setzero_ps(),
-                  pair.turningGroove[1] ? turningGroovesOf (samples, pair.first[1], turn) : _mm_setzero_ps());
+    const auto grooves = halvesOf (
+        pair.turningGroove[0] ? turningGroovesOf (in.samples, pair.first[0], in.turn) : _mm_setzero_ps(),
+        pair.turningGroove[1] ? turningGroovesOf (in.samples, pair.first[1], in.turn) : _mm_setzero_ps());
     const auto extra = _mm256_sub_ps (
-        _mm256_add_ps (
-            loadHalves (&samples.fixedShade[pair.first[0]], &samples.fixedShade[pair.first[1]]),
-            _mm256_mul_ps (loadHalves (&samples.rimShade[pair.first[0]], &samples.rimShade[pair.first[1]]),
-                           visibility)),
+        _mm256_add_ps (loadHalves (in.fixedShade + pair.first[0], in.fixedShade + pair.first[1]),
+                       _mm256_mul_ps (loadHalves (in.rimShade + pair.first[0], in.rimShade + pair.first[1]),
+                                      visibility)),
         grooves);
     const auto& grain = located.grain;
     const auto turnedValues = clamp01x8 (_mm256_add_ps (
@@ -443,28 +472,25 @@ VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
 }
 
 /** shadeDomePixelSingle for two pixels at once. */
-VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair
-    shadeDomePixelPair (const KnobSamples& samples, const PixelPair& pair,
-                        const VisibilityLanes& visibilityLanes, const FrameTurn& turn) noexcept
+VAREVID_KNOB_AVX2_FUNCTION inline SinglePrecisionPair shadeDomePixelPair (const PairShadingInputs& in,
+                                                                          const PixelPair& pair) noexcept
 {
     const auto& first = pair.first;
-    const auto turned = turnedSamples (samples, pair, turn);
-    const auto [visibility, dim] = visibilityLanes;
-    const auto common = _mm256_add_ps (
-        _mm256_mul_ps (loadHalves (&samples.domeKey[first[0]], &samples.domeKey[first[1]]), visibility),
-        loadHalves (&samples.fixedShade[first[0]], &samples.fixedShade[first[1]]));
+    const auto turned = turnedSamples (in, pair);
+    const auto [visibility, dim] = visibilityOf (in, pair);
+    const auto common =
+        _mm256_add_ps (_mm256_mul_ps (loadHalves (in.domeKey + first[0], in.domeKey + first[1]), visibility),
+                       loadHalves (in.fixedShade + first[0], in.fixedShade + first[1]));
     const auto grain = grainOf (turned);
     const auto turnedValues = clamp01x8 (_mm256_add_ps (
-        _mm256_add_ps (
-            _mm256_mul_ps (loadHalves (&samples.domeFill[first[0]], &samples.domeFill[first[1]]), dim),
-            common),
+        _mm256_add_ps (_mm256_mul_ps (loadHalves (in.domeFill + first[0], in.domeFill + first[1]), dim),
+                       common),
         grain.turned));
-    const auto mirroredValues = clamp01x8 (
-        _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (loadHalves (&samples.domeFillMirrored[first[0]],
-                                                                 &samples.domeFillMirrored[first[1]]),
-                                                     dim),
-                                      common),
-                       grain.mirrored));
+    const auto mirroredValues = clamp01x8 (_mm256_add_ps (
+        _mm256_add_ps (
+            _mm256_mul_ps (loadHalves (in.domeFillMirrored + first[0], in.domeFillMirrored + first[1]), dim),
+            common),
+        grain.mirrored));
 
     SinglePrecisionPair result{};
     result.means = _mm256_mul_ps (sumsOfHalves (turnedValues, mirroredValues), _mm256_set1_ps (0.25f));
