@@ -209,6 +209,7 @@ struct PixelPair
     uint16_t row[2], column[2]; // where it goes in the frame
     uint8_t count[2];           // its samples inside the knob, 1..4
     uint8_t turningGroove[2];   // the groove following the lobes may show in it
+    bool nearPointer;           // a sample of either pixel lies as far out as the pointer line
     float domeBound[2];         // on the plain dome: the bound of its single-precision values
 
     bool onePixel() const noexcept { return first[0] == first[1]; }
@@ -268,7 +269,18 @@ struct ScreenGrid
     rows and columns come: every frame shades the same pairs, so they are found once. */
 inline void pairUpBlocks (ScreenGrid& grid)
 {
-    const auto addPair = [&grid] (const juce::Point<int> (&pixels)[2])
+    // The pointer line lies between 0.785 and 0.915 along the turned v axis and within 0.011 of
+    // it: at radii between 0.785 and hypot (0.915, 0.011) = 0.91507, which turning keeps to within
+    // a few units in the last place.
+    const auto nearPointer = [&grid] (size_t index)
+    {
+        const auto first = (size_t) grid.firstSample[index];
+        for (auto k = first; k < first + grid.coverage[index]; ++k)
+            if (grid.samples.r[k] > 0.785 - 1.0e-9 && grid.samples.r[k] < 0.9151)
+                return true;
+        return false;
+    };
+    const auto addPair = [&grid, &nearPointer] (const juce::Point<int> (&pixels)[2])
     {
         PixelPair pair{};
         for (size_t i = 0; i < 2; ++i)
@@ -280,6 +292,7 @@ inline void pairUpBlocks (ScreenGrid& grid)
             pair.column[i] = (uint16_t) pixels[i].x;
             pair.count[i] = grid.coverage[index];
             pair.turningGroove[i] = grid.turningGroove[index];
+            pair.nearPointer = pair.nearPointer || nearPointer (index);
         }
         grid.pixelPairs.push_back (pair);
     };

@@ -308,8 +308,8 @@ VAREVID_KNOB_AVX2_FUNCTION inline LocatedPair
     located.across = halvesOf (cellsLow.across, cellsHigh.across);
     located.down = halvesOf (cellsLow.down, cellsHigh.down);
     located.grain = grainOf (s);
-    located.onPointer[0] = touchesPointer (s.u[0], s.v[0]);
-    located.onPointer[1] = touchesPointer (s.u[1], s.v[1]);
+    located.onPointer[0] = pair.nearPointer && touchesPointer (s.u[0], s.v[0]);
+    located.onPointer[1] = pair.nearPointer && touchesPointer (s.u[1], s.v[1]);
     return located;
 }
 
