@@ -66,18 +66,6 @@ namespace
             if (auto* other = mirroredLine (row))
                 other[grid.size - 1 - column].set (pixelOf (sums.mirrored, covered));
         }
-
-#if VAREVID_KNOB_SSE2
-        /** Writes a pixel covered by count samples and its mirror image whose opaque bytes single
-            precision decided. */
-        void putCertain (int row, int column, int covered, uint32_t turnedBytes,
-                         uint32_t mirroredBytes) const noexcept
-        {
-            putOpaque (line (row)[column], turnedBytes, covered);
-            if (auto* other = mirroredLine (row))
-                putOpaque (other[grid.size - 1 - column], mirroredBytes, covered);
-        }
-#endif
     };
 
 #if VAREVID_KNOB_AVX2
@@ -89,28 +77,55 @@ namespace
         target.shadeExactly (row, column, target.grid.pixelIndex (row, column));
     }
 
-    /** Writes a pixel of a pair where its bytes are certain, and shades it again exactly where not. */
-    VAREVID_KNOB_AVX2_FUNCTION forcedinline void put (const BlockTarget& target, const PixelPair& pair, int i,
+    /** Where a run of pairs' pixels go, as plain pointers (see PairShadingInputs): the frame's
+        lines and those of its mirror image, or null. */
+    struct PairPixels
+    {
+        const BlockTarget& target;
+        uint8_t *turned, *mirrored;
+        size_t lineStride;
+        int lastColumn;
+
+        static PairPixels of (const BlockTarget& target) noexcept
+        {
+            const auto* other = target.mirrored;
+            jassert (other == nullptr || other->lineStride == target.bitmap.lineStride);
+            return { target, target.bitmap.data, other != nullptr ? other->data : nullptr,
+                     (size_t) target.bitmap.lineStride, target.grid.size - 1 };
+        }
+
+        juce::PixelARGB& at (uint8_t* data, int row, int column) const noexcept
+        {
+            return reinterpret_cast<juce::PixelARGB*> (data + (size_t) row * lineStride)[column];
+        }
+    };
+
+    /** Writes a pixel of a pair and its mirror image where their bytes are certain, and shades them
+        again exactly where not. */
+    VAREVID_KNOB_AVX2_FUNCTION forcedinline void put (const PairPixels& pixels, const PixelPair& pair, int i,
                                                       bool certain, uint32_t turned,
                                                       uint32_t mirrored) noexcept
     {
-        if (certain)
-            target.putCertain (pair.row[i], pair.column[i], pair.count[i], turned, mirrored);
-        else
-            shadeAgainExactly (target, pair.row[i], pair.column[i]);
+        const int row = pair.row[i], column = pair.column[i];
+        if (!certain)
+            return shadeAgainExactly (pixels.target, row, column);
+
+        putOpaque (pixels.at (pixels.turned, row, column), turned, pair.count[i]);
+        if (pixels.mirrored != nullptr)
+            putOpaque (pixels.at (pixels.mirrored, row, pixels.lastColumn - column), mirrored, pair.count[i]);
     }
 
     /** Writes both pixels of a pair where their bytes are certain (in the frame and, where there is
         one, in its mirror image), and shades them again exactly where not. */
-    VAREVID_KNOB_AVX2_FUNCTION forcedinline void put (const BlockTarget& target, const PixelPair& pair,
+    VAREVID_KNOB_AVX2_FUNCTION forcedinline void put (const PairPixels& pixels, const PixelPair& pair,
                                                       const SinglePrecisionPair& single) noexcept
     {
         const auto bytes = certainBytes (single);
-        const auto wanted = target.mirrored != nullptr ? 0xff : 0x0f;
-        put (target, pair, 0, single.shaded[0] && (bytes.clear[0] & wanted) == wanted, bytes.turned[0],
+        const auto wanted = pixels.mirrored != nullptr ? 0xff : 0x0f;
+        put (pixels, pair, 0, single.shaded[0] && (bytes.clear[0] & wanted) == wanted, bytes.turned[0],
              bytes.mirrored[0]);
         if (!pair.onePixel())
-            put (target, pair, 1, single.shaded[1] && (bytes.clear[1] & wanted) == wanted, bytes.turned[1],
+            put (pixels, pair, 1, single.shaded[1] && (bytes.clear[1] & wanted) == wanted, bytes.turned[1],
                  bytes.mirrored[1]);
     }
 
@@ -125,6 +140,7 @@ namespace
     {
         jassert (numPairs <= maxPairs);
         const auto in = pairShadingInputs (target.grid.samples, target.turn, target.shadows.coarse.data());
+        const auto pixels = PairPixels::of (target);
         LocatedPair located[maxPairs];
         NormalLanes8 normals[maxPairs];
         for (int k = 0; k < numPairs; ++k)
@@ -132,7 +148,7 @@ namespace
         for (int k = 0; k < numPairs; ++k)
             normals[k] = mapNormals (target.map, located[k]);
         for (int k = 0; k < numPairs; ++k)
-            put (target, pairs[k], shadeMappedPair (in, pairs[k], located[k], normals[k]));
+            put (pixels, pairs[k], shadeMappedPair (in, pairs[k], located[k], normals[k]));
     }
 
     VAREVID_KNOB_AVX2_FUNCTION void boundDomePairs (ScreenGrid& grid) noexcept
@@ -149,8 +165,9 @@ namespace
         const auto& grid = target.grid;
         const auto* pairs = grid.pixelPairs.data();
         const auto in = pairShadingInputs (grid.samples, target.turn, target.shadows.coarse.data());
+        const auto pixels = PairPixels::of (target);
         for (auto k = block.begin; k < block.ringBegin; ++k)
-            put (target, pairs[k], shadeDomePixelPair (in, pairs[k]));
+            put (pixels, pairs[k], shadeDomePixelPair (in, pairs[k]));
         for (auto k = block.ringBegin; k < block.end; k += maxPairs)
             shadeRingPairs (target, pairs + k, std::min (maxPairs, (int) (block.end - k)));
     }
