@@ -256,10 +256,11 @@ namespace
 
     /** Frames a few degrees apart turn a screen block to nearly the same part of the map, so a group
         of neighbouring frame pairs is shaded block by block, each block for every pair of the group
-        while its part of the map is in cache. */
+        while its part of the map is in cache. Eight pairs (twelve degrees) run faster than four: more
+        frames read each part of the map while it is there, for about 2 MB of visibility per thread. */
     struct FrameGroup
     {
-        static constexpr int size = 4;
+        static constexpr int size = 8;
         std::array<FrameShadows, size> shadows;
 
         void render (juce::Image* frames, int firstPair, int count, const HeightMap& map,
