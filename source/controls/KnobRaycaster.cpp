@@ -643,9 +643,10 @@ namespace
     }
 
     /** The hit of the ray straight down from (x, y) whose mirror image, from (-x, y), had mirror's.
-        x enters castRay only as x * x and as x + t * 0 (= x, as x is never 0 on the grid), and the
-        normal's x only as x / rho, so the two rays meet the knob at the same t in exactly mirrored
-        points with exactly mirrored normals. */
+        x enters castRay only as x * x, as x * 0 (a signed zero, which changes no sum it is added
+        to; where the sum is itself 0 the band is upright and no root is taken) and as x + t * 0
+        (= x, as x is never 0 on the grid), and the normal's x only as x / rho, so the two rays meet
+        the knob at the same t in exactly mirrored points with exactly mirrored normals. */
     SurfaceHit mirroredHit (const Sample& mirror, double x, double y) noexcept
     {
         if (!mirror.hit)
@@ -655,10 +656,10 @@ namespace
         return { true, mirror.onCap, { x, y, mirror.z }, { -n.x, n.y, n.z } };
     }
 
-    /** Traces the sample at (x, y) into s. The knob, the visibility rays and the light's elevation are all
-        mirror-symmetric about x = 0, and every step of the ray cast and the visibility test gives
-        exactly mirrored results for mirrored inputs, so a sample whose mirror image (at -x) was
-        already traced takes its hit and its light visibility from there. */
+    /** Traces the sample at (x, y) into s. The knob, the visibility rays and the light's elevation
+        are all mirror-symmetric about x = 0, and every step of the ray cast and the visibility test
+        gives exactly mirrored results for mirrored inputs, so a sample whose mirror image (at -x)
+        was already traced takes its hit and its light visibility from there. */
     void traceSample (Sample& s, const Solid& solid, const std::vector<ShadowDisc>& discs,
                       const KnobRenderSettings& settings, const Cone*& lastBlocker, double x, double y,
                       const Sample* mirror = nullptr)
@@ -954,8 +955,8 @@ namespace
         return within (c.r) && within (c.g) && within (c.b);
     }
 
-    /** A sample that frames far apart can show differently: its flutes turn, or the pointer's
-        clamping would change its base shade wherever the pointer passes. */
+    /** A sample that changes from frame to frame wherever the pointer is: its flutes turn, or the
+        pointer's clamping would change its base shade wherever the pointer passes. */
     bool changesInEveryFrame (const Sample& s) noexcept
     {
         return s.hit && (s.shade.gripWeight > 0.0 || (s.z > 0.92 && s.rho > 0.37 && !inUnitRange (s.base)));
@@ -1194,8 +1195,8 @@ namespace
 
         static constexpr int numLists = 3;
 
-        /** Gathers the rows' pixels into list 0..numLists-1 (the marker's, the pointer's, those
-            redone in every frame); the lists can be gathered side by side. */
+        /** Gathers the rows' pixels into list 0..numLists-1 (the marker's, the pointer's, and those
+            where a flute meets the pointer's reach); the lists can be gathered side by side. */
         void gather (int list);
     };
 
