@@ -317,6 +317,9 @@ namespace
             }
         }
     };
+
+    /** The screen grid, and the bounds of its pairs on the plain dome where the AVX2 shading will
+        take them. */
     ScreenGrid screenGridFor (int size, int numThreads, TimeKnobShading shading)
     {
         auto grid = makeScreenGrid (size, numThreads);

@@ -210,7 +210,8 @@ struct PixelPair
     uint8_t count[2];           // its samples inside the knob, 1..4
     uint8_t turningGroove[2];   // the groove following the lobes may show in it
     bool nearPointer;           // a sample of either pixel lies as far out as the pointer line
-    float domeBound[2];         // on the plain dome: the bound of its single-precision values
+    float domeBound[2];         // on the plain dome: the bound of its single-precision values, which
+                                // the renderer works out where it shades in AVX2
 
     bool onePixel() const noexcept { return first[0] == first[1]; }
 };
