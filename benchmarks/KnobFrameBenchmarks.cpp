@@ -70,6 +70,32 @@ void BM_AllKnobImages (benchmark::State& state)
     }
 }
 
+/** The same as an editor's first opening leaves it: every image kept alive until all are made,
+    as the process keeps them, so that none reuses memory another has just given back; they are
+    freed outside the timing. */
+void BM_AllKnobImagesKept (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto threads = threadsFor (state);
+        auto graphite = renderGraphiteKnobBank (192, threads);
+        auto timeKnob = renderTimeKnobBank (256, threads);
+        auto tallShadow = renderKnobShadowImage (KnobProfile::tallKnob, threads);
+        auto lowShadow = renderKnobShadowImage (KnobProfile::lowDome, threads);
+        benchmark::DoNotOptimize (graphite);
+        benchmark::DoNotOptimize (timeKnob);
+        benchmark::DoNotOptimize (tallShadow);
+        benchmark::DoNotOptimize (lowShadow);
+
+        state.PauseTiming();
+        graphite = {};
+        timeKnob = {};
+        tallShadow = {};
+        lowShadow = {};
+        state.ResumeTiming();
+    }
+}
+
 // Argument: thread count, 0 for the default the process-wide images use.
 void threadCounts (benchmark::internal::Benchmark* b)
 {
@@ -89,3 +115,4 @@ BENCHMARK (BM_TimeKnobBankWithoutAvx2)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_TimeKnobHeightMap)->Apply (threadCounts)->Iterations (10);
 BENCHMARK (BM_KnobShadowImages)->Apply (threadCounts)->Iterations (3);
 BENCHMARK (BM_AllKnobImages)->Apply (threadCounts)->Iterations (3);
+BENCHMARK (BM_AllKnobImagesKept)->Apply (threadCounts)->Iterations (3);
