@@ -235,18 +235,12 @@ struct NormalLanes8
     __m256 x, y, z;
 };
 
-/** HeightMap::cellsAt for four points, their u and v in one register each: the same operations
-    lane for lane, on the map's own scale and offset formed alike. */
+/** HeightMap::cellsAt for four points, their u and v in one register each: the scan's four-point
+    form, with the fractions then rounded to single precision as cellsAt rounds them. */
 VAREVID_KNOB_AVX2_FUNCTION inline HeightMap::CellPositions cellsAt (__m256d u, __m256d v) noexcept
 {
-    constexpr double halfSpan = 0.5 * (HeightMap::cells - 1), cellsPerUnit = halfSpan / HeightMap::extent;
-    const auto perUnit = _mm256_set1_pd (cellsPerUnit), half = _mm256_set1_pd (halfSpan);
-    const auto fx = _mm256_add_pd (_mm256_mul_pd (u, perUnit), half);
-    const auto fy = _mm256_sub_pd (half, _mm256_mul_pd (v, perUnit));
-    const auto columns = _mm256_cvttpd_epi32 (fx), rows = _mm256_cvttpd_epi32 (fy);
-    return { HeightMap::indicesOf (rows, columns),
-             _mm256_cvtpd_ps (_mm256_sub_pd (fx, _mm256_cvtepi32_pd (columns))),
-             _mm256_cvtpd_ps (_mm256_sub_pd (fy, _mm256_cvtepi32_pd (rows))) };
+    const auto cells = HeightMap::HeightSampler::cellsAt (u, v);
+    return { cells.indices, _mm256_cvtpd_ps (cells.across), _mm256_cvtpd_ps (cells.down) };
 }
 
 /** Four points' corner pairs, each loaded as [corner across 0 | corner across 1], turned into one
