@@ -151,6 +151,13 @@ namespace
             put (pixels, pairs[k], shadeMappedPair (in, pairs[k], located[k], normals[k]));
     }
 
+    /** Whether frames are shaded in AVX2 pairs: one decision, as the pairs' dome bounds are worked
+        out where it is taken and read where they are shaded. */
+    bool shadesInPairs (TimeKnobShading shading)
+    {
+        return shading == TimeKnobShading::fast && avx2ShadingAvailable();
+    }
+
     VAREVID_KNOB_AVX2_FUNCTION void boundDomePairs (ScreenGrid& grid) noexcept
     {
         for (const auto& block : grid.blockPairs)
@@ -182,7 +189,7 @@ namespace
     {
         const BlockTarget target{ bitmap, mirrored, map, grid, turn, shadows };
 #if VAREVID_KNOB_AVX2
-        if (shading == TimeKnobShading::fast && avx2ShadingAvailable())
+        if (shadesInPairs (shading))
             return shadeBlockInPairs (target, pairs);
 #endif
         [[maybe_unused]] const auto singleFirst =
@@ -324,7 +331,7 @@ namespace
     {
         auto grid = makeScreenGrid (size, numThreads);
 #if VAREVID_KNOB_AVX2
-        if (shading == TimeKnobShading::fast && avx2ShadingAvailable())
+        if (shadesInPairs (shading))
             boundDomePairs (grid);
 #else
         juce::ignoreUnused (shading);
