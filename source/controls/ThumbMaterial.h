@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kelvo
+{
+/** Which way a switch thumb lies: a vertical thumb (342 x 606 pixels) has its long axis and groove
+    running up and down the three-position switch; a horizontal one (606 x 342) lies in a slide
+    switch with its groove running across the slide. */
+enum class ThumbOrientation
+{
+    vertical,
+    horizontal
+};
+
+/** The brushed, capsule-shaped face of a switch thumb, lit from the upper left, with a narrow
+    groove across its middle. A fresh image each call; controls use getThumbMaterial. */
+juce::Image renderThumbMaterial (ThumbOrientation);
+
+/** The process-wide thumb image of each orientation, rendered on first use and shared by every
+    switch of every editor. */
+const juce::Image& getThumbMaterial (ThumbOrientation);
+} // namespace kelvo
