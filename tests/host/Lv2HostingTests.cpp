@@ -13,10 +13,13 @@ TEST (Lv2Bundle, LoadsAndProcessesAudio)
              juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), false))
         format.findAllTypesForFile (types, identifier);
 
-    ASSERT_FALSE (types.isEmpty()) << "no LV2 plug-in found beside " << lv2Bundle().getFullPathName();
+    // The LV2 world also lists the machine's own plug-ins: pick ours out of them.
+    const auto* kelvo =
+        std::find_if (types.begin(), types.end(), [] (auto* t) { return t->name == "Kelvo"; });
+    ASSERT_NE (kelvo, types.end()) << "no Kelvo LV2 plug-in found beside " << lv2Bundle().getFullPathName();
 
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    auto plugin = format.createInstanceFromDescription (**kelvo, 48000.0, 256, error);
     ASSERT_NE (plugin, nullptr) << error;
     EXPECT_EQ (plugin->getName(), "Kelvo");
     EXPECT_EQ (plugin->getBusCount (true), 1) << "the LV2 build has no sidechain";
