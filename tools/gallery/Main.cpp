@@ -14,6 +14,13 @@
 
 #include <array>
 #include <iostream>
+#include <utility>
+#include <vector>
+
+namespace kelvo::gallery
+{
+std::vector<std::pair<juce::String, juce::Image>> trimControlsSheets();
+}
 
 namespace
 {
@@ -322,6 +329,8 @@ int run (const juce::File& folder)
     WidgetBoard board;
     ok = writePng (board.render (1.0f), folder.getChildFile ("widgets@1x.png")) && ok;
     ok = writePng (board.render (2.0f), folder.getChildFile ("widgets@2x.png")) && ok;
+    for (const auto& [name, sheet] : gallery::trimControlsSheets())
+        ok = writePng (sheet, folder.getChildFile (name)) && ok;
     return ok ? 0 : 1;
 }
 } // namespace
