@@ -18,6 +18,7 @@ target_include_directories(kelvo_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests
 target_compile_definitions(kelvo_host_tests PRIVATE
     KELVO_VST3_BUNDLE="${KELVO_VST3_BUNDLE}"
     KELVO_LV2_BUNDLE="${KELVO_LV2_BUNDLE}"
+    KELVO_LV2_URI="${KELVO_LV2_URI}"
     KELVO_RENDER_TOOL="$<TARGET_FILE:kelvo_render>")
 add_dependencies(kelvo_host_tests Kelvo_VST3 Kelvo_LV2 kelvo_render)
 kelvo_enable_warnings(kelvo_host_tests)

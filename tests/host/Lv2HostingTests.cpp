@@ -9,17 +9,19 @@ TEST (Lv2Bundle, LoadsAndProcessesAudio)
     juce::LV2PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
 
-    for (const auto& identifier : format.searchPathsForPlugins (
-             juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), false))
-        format.findAllTypesForFile (types, identifier);
+    // The search also lists every other LV2 plug-in installed on the machine; Kelvo is the one
+    // with its own URI.
+    const auto identifiers = format.searchPathsForPlugins (
+        juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), false);
 
-    // The LV2 world also lists the machine's own plug-ins: pick ours out of them.
-    const auto* kelvo =
-        std::find_if (types.begin(), types.end(), [] (auto* t) { return t->name == "Kelvo"; });
-    ASSERT_NE (kelvo, types.end()) << "no Kelvo LV2 plug-in found beside " << lv2Bundle().getFullPathName();
+    if (identifiers.contains (KELVO_LV2_URI))
+        format.findAllTypesForFile (types, KELVO_LV2_URI);
+
+    ASSERT_EQ (types.size(), 1) << "Kelvo (" << KELVO_LV2_URI << ") not found beside "
+                                << lv2Bundle().getFullPathName();
 
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (**kelvo, 48000.0, 256, error);
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
     ASSERT_NE (plugin, nullptr) << error;
     EXPECT_EQ (plugin->getName(), "Kelvo");
     EXPECT_EQ (plugin->getBusCount (true), 1) << "the LV2 build has no sidechain";
