@@ -1,0 +1,20 @@
+#pragma once
+
+#include "controls/DualModeKnob.h"
+
+namespace kelvo
+{
+/** The time knob's look: the ring of unlit division dots under a frame of the time-knob bank turned to
+    `angle`. Hand it to DualModeKnob::drawBody. */
+void drawTimeKnobBody (juce::Graphics& g, juce::Rectangle<float> knobArea, const juce::Drawable* plate,
+                       float angle);
+
+/** The lit division dot of the time knob. Hand it to DualModeKnob::drawSyncDot. */
+void drawTimeKnobSyncDot (juce::Graphics& g, juce::Point<float> centre, float radius);
+
+/** A time knob bound to the state's "delayMs", "division" and "sync" parameters, with the embedded plate
+    and dot artwork, the look above, no value text and the screen name "time". What is left to its
+    owner: onValueChange, onContextRequest and the font. Null when the state lacks a parameter. */
+std::unique_ptr<DualModeKnob> createTimeKnob (juce::AudioProcessorValueTreeState& state,
+                                              juce::UndoManager* undoManager);
+} // namespace kelvo
