@@ -70,6 +70,8 @@ public:
     float getEffectiveDelayMs() const;
     // The locked loop's time in milliseconds. Safe on any thread.
     float getLockedLoopMs() const;
+    // The host's tempo in beats per minute (120 until a host gives one). Safe on any thread.
+    double getHostBpm() const noexcept { return hostBpm.load(); }
 
     // Written by the audio thread, read by the editor without locks (see DisplayFeed).
     DisplayFeed displayFeed;

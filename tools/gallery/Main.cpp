@@ -20,7 +20,8 @@
 namespace kelvo::gallery
 {
 std::vector<std::pair<juce::String, juce::Image>> trimControlsSheets();
-}
+std::vector<std::pair<juce::String, juce::Image>> screenSheets();
+} // namespace kelvo::gallery
 
 namespace
 {
@@ -330,6 +331,8 @@ int run (const juce::File& folder)
     ok = writePng (board.render (1.0f), folder.getChildFile ("widgets@1x.png")) && ok;
     ok = writePng (board.render (2.0f), folder.getChildFile ("widgets@2x.png")) && ok;
     for (const auto& [name, sheet] : gallery::trimControlsSheets())
+        ok = writePng (sheet, folder.getChildFile (name)) && ok;
+    for (const auto& [name, sheet] : gallery::screenSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,148 @@
+#include "editor/MatrixText.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace kelvo
+{
+namespace
+{
+    using GlyphRows = std::array<uint8_t, 7>;
+
+    constexpr GlyphRows unknownGlyph{ 0x0e, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04 };
+
+    // Rows top to bottom; the value 16 is the leftmost of the five columns.
+    constexpr GlyphRows rowsOf (juce::juce_wchar c)
+    {
+        switch (c)
+        {
+            case ' ':
+                return { 0, 0, 0, 0, 0, 0, 0 };
+            case '/':
+                return { 0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10 };
+            case '0':
+                return { 0x0e, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0e };
+            case '1':
+                return { 0x04, 0x0c, 0x04, 0x04, 0x04, 0x04, 0x0e };
+            case '2':
+                return { 0x0e, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1f };
+            case '3':
+                return { 0x1e, 0x01, 0x01, 0x0e, 0x01, 0x01, 0x1e };
+            case '4':
+                return { 0x02, 0x06, 0x0a, 0x12, 0x1f, 0x02, 0x02 };
+            case '5':
+                return { 0x1f, 0x10, 0x10, 0x1e, 0x01, 0x01, 0x1e };
+            case '6':
+                return { 0x0e, 0x10, 0x10, 0x1e, 0x11, 0x11, 0x0e };
+            case '7':
+                return { 0x1f, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08 };
+            case '8':
+                return { 0x0e, 0x11, 0x11, 0x0e, 0x11, 0x11, 0x0e };
+            case '9':
+                return { 0x0e, 0x11, 0x11, 0x0f, 0x01, 0x01, 0x0e };
+            case 'C':
+                return { 0x0e, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0e };
+            case 'D':
+                return { 0x1e, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1e };
+            case 'E':
+                return { 0x1f, 0x10, 0x10, 0x1e, 0x10, 0x10, 0x1f };
+            case 'I':
+                return { 0x0e, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0e };
+            case 'K':
+                return { 0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11 };
+            case 'L':
+                return { 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1f };
+            case 'O':
+                return { 0x0e, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0e };
+            case 'T':
+                return { 0x1f, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04 };
+            case 'V':
+                return { 0x11, 0x11, 0x11, 0x11, 0x11, 0x0a, 0x04 };
+            default:
+                return unknownGlyph;
+        }
+    }
+
+    constexpr int numGlyphs = 128;
+    constexpr float spaceAdvance = 4.0f, glyphAdvance = 6.0f;
+
+    juce::Path glyphPath (const GlyphRows& rows)
+    {
+        juce::Path path;
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 5; ++column)
+                if ((rows[(size_t) row] & (0x10 >> column)) != 0)
+                    path.addRoundedRectangle ((float) column + 0.07f, (float) row + 0.07f, 0.86f, 0.86f,
+                                              0.12f);
+        return path;
+    }
+
+    // Built on first use and kept for the process's lifetime.
+    const std::array<juce::Path, numGlyphs>& glyphPaths()
+    {
+        static const auto paths = []
+        {
+            std::array<juce::Path, numGlyphs> built;
+            for (int c = 0; c < numGlyphs; ++c)
+                built[(size_t) c] = glyphPath (rowsOf ((juce::juce_wchar) c));
+            return built;
+        }();
+        return paths;
+    }
+
+    const juce::Path& glyphFor (juce::juce_wchar c)
+    {
+        const auto& paths = glyphPaths();
+        return paths[(size_t) ((juce::uint32) c < (juce::uint32) numGlyphs ? c : '?')];
+    }
+
+    float advanceOf (juce::juce_wchar c)
+    {
+        return c == ' ' ? spaceAdvance : glyphAdvance;
+    }
+} // namespace
+
+float matrixTextWidth (const juce::String& text)
+{
+    auto width = -1.0f;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        width += advanceOf (p.getAndAdvance());
+    return std::max (0.0f, width);
+}
+
+void drawMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
+                     juce::Colour colour, bool glow, bool alignRight, float scale)
+{
+    const auto width = matrixTextWidth (text);
+    if (width <= 0.0f || scale <= 0.0f)
+        return;
+
+    const auto x0 = alignRight ? box.getRight() - width * scale : box.getX();
+    const auto y0 = std::round (box.getCentreY() - 3.5f * scale);
+
+    juce::Path path;
+    auto advance = 0.0f;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        path.addPath (glyphFor (c),
+                      juce::AffineTransform::scale (scale).translated (x0 + advance * scale, y0));
+        advance += advanceOf (c);
+    }
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (box.expanded (2.0f).getSmallestIntegerContainer());
+
+    if (glow)
+    {
+        g.setColour (colour.withMultipliedAlpha (0.065f));
+        g.strokePath (path, juce::PathStrokeType (1.5f * scale));
+        g.setColour (colour.withMultipliedAlpha (0.12f));
+        g.strokePath (path, juce::PathStrokeType (0.55f * scale));
+    }
+    g.setColour (colour);
+    g.fillPath (path);
+}
+} // namespace kelvo
