@@ -1,8 +1,11 @@
 // Contact sheets of the trim, envelope and lock-time controls and of the tooltips, each drawn at
 // scales 1 and 2 through real components painted off screen.
 
+#include "controls/InputTrimControl.h"
+#include "controls/KelvoLockTimeHandle.h"
 #include "controls/KelvoLookAndFeel.h"
 #include "controls/Tooltips.h"
+#include "processor/DelayProcessor.h"
 #include "theme/Palette.h"
 
 #include <utility>
@@ -26,6 +29,76 @@ namespace
         const juce::Graphics::ScopedSaveState saved (g);
         g.setOrigin (child.getPosition());
         child.paintEntireComponent (g, false);
+    }
+
+    void caption (juce::Graphics& g, const LookAndFeel& lf, const juce::String& text,
+                  juce::Rectangle<int> area)
+    {
+        g.setColour (palette::textSecondary);
+        g.setFont (LookAndFeel::fontOf (lf.monoRegular, 8.0f));
+        g.drawFittedText (text, area, juce::Justification::centredTop, 2, 1.0f);
+    }
+
+    void setPlainValue (DelayProcessor& processor, const char* id, float plainValue)
+    {
+        auto* parameter = processor.presetState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    struct Cell
+    {
+        juce::String name;
+        float value;
+        bool active = true;
+    };
+
+    /** The trim and the lock-time handle bound to a processor's parameters, each painted in the
+        states a user sees: at rest, at both ends and in between, and the handle with the lock off. */
+    juce::Image trimControlsSheet (const LookAndFeel& lf, float scale)
+    {
+        DelayProcessor processor;
+        vantrel::InputTrimControl trim{ processor.presetState, LookAndFeel::fontOf (lf.monoRegular, 10.0f) };
+        KelvoLockTimeHandle handle;
+        handle.attach (*processor.presetState.getParameter ("lockTimeOffset"), &processor.undoManager);
+        trim.setSize (25, 84);
+        handle.setSize (112, 112);
+
+        const Cell trims[] = { { "-24 dB", -24.0f }, { "-6 dB", -6.0f },  { "0 dB (rest)", 0.0f },
+                               { "+0.1 dB", 0.1f },  { "+3.5 dB", 3.5f }, { "+12 dB", 12.0f } };
+        const Cell handles[] = { { "off, 0", 0.0f, false }, { "off, +12.5", 12.5f, false },
+                                 { "0 (rest)", 0.0f },      { "+12.5", 12.5f },
+                                 { "+25 (end)", 25.0f },    { "-10", -10.0f },
+                                 { "-25 (end)", -25.0f } };
+
+        constexpr int cell = 120, captionHeight = 22, trimRow = 100;
+        const auto width = cell * (int) std::size (handles);
+        const auto height = trimRow + captionHeight + cell + captionHeight;
+        auto image = panelCanvas (width, height, scale);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        for (size_t i = 0; i < std::size (trims); ++i)
+        {
+            setPlainValue (processor, "inGain", trims[i].value);
+            trim.setTopLeftPosition ((int) i * cell + (cell - trim.getWidth()) / 2, 8);
+            paintChild (g, trim);
+            caption (g, lf, "trim " + trims[i].name, { (int) i * cell, trimRow, cell, captionHeight });
+        }
+
+        for (size_t i = 0; i < std::size (handles); ++i)
+        {
+            setPlainValue (processor, "lockTimeOffset", handles[i].value);
+            handle.setActive (handles[i].active);
+            const auto top = trimRow + captionHeight;
+            handle.setTopLeftPosition ((int) i * cell + (cell - handle.getWidth()) / 2, top + 4);
+
+            // A stand-in for the lock button the handle rides around.
+            g.setColour (juce::Colour (0xff242527));
+            g.fillEllipse (handle.getBounds().toFloat().withSizeKeepingCentre (88.0f, 88.0f));
+            paintChild (g, handle);
+            caption (g, lf, "handle " + handles[i].name, { (int) i * cell, top + cell, cell, captionHeight });
+        }
+        return image;
     }
 
     //==============================================================================
@@ -70,6 +143,7 @@ std::vector<std::pair<juce::String, juce::Image>> trimControlsSheets()
     for (const auto scale : { 1.0f, 2.0f })
     {
         const auto suffix = "@" + juce::String ((int) scale) + "x.png";
+        sheets.emplace_back ("trim-controls" + suffix, trimControlsSheet (lf, scale));
         sheets.emplace_back ("tooltips" + suffix, tooltipSheet (lf, scale));
     }
     return sheets;
