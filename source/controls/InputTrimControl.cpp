@@ -2,6 +2,7 @@
 
 #include "controls/DrawingRoutines.h"
 #include "controls/ThumbMaterial.h"
+#include "processor/ParameterIds.h"
 #include "theme/Palette.h"
 
 #include <optional>
@@ -78,14 +79,14 @@ InputTrimControl::InputTrimControl (juce::AudioProcessorValueTreeState& state, j
     // Shift swaps into velocity mode at a low sensitivity: a fine adjustment.
     setVelocityModeParameters (0.15, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
     setPopupMenuEnabled (false);
-    setComponentID ("inGain");
+    setComponentID (kelvo::id::inGain);
     setName ("Input gain");
     setTitle ("Input gain");
     setWantsKeyboardFocus (true);
     setTooltip ("Input gain before processing. Double-click resets to 0 dB; Shift-drag for fine adjustment.");
 
-    attachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, "inGain", *this);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        state, kelvo::id::inGain, *this);
 }
 
 InputTrimControl::~InputTrimControl()
@@ -126,6 +127,13 @@ void InputTrimControl::paint (juce::Graphics& g)
     g.setColour (valueColour);
     g.drawText (valueText (value), juce::Rectangle<float> (2.0f, 74.0f, 19.0f, 9.0f),
                 juce::Justification::centred, true);
+}
+
+void InputTrimControl::resized()
+{
+    Slider::resized();
+    // A drag covers the range over the track's own length, so the thumb stays under the pointer.
+    setMouseDragSensitivity (juce::jmax (1, juce::roundToInt (trackLength * designScaleOf (*this))));
 }
 
 bool InputTrimControl::keyPressed (const juce::KeyPress& key)

@@ -22,6 +22,7 @@ public:
     static juce::String valueText (double decibels);
 
     void paint (juce::Graphics&) override;
+    void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
     /** The slider's track: 0.8 design units per 0.1 dB, +12 dB at the top. */

@@ -2,6 +2,7 @@
 
 #include "controls/DrawingRoutines.h"
 #include "controls/ThumbMaterial.h"
+#include "processor/ParameterIds.h"
 
 namespace
 {
@@ -126,11 +127,11 @@ KelvoLockTimeHandle::KelvoLockTimeHandle()
     const auto w = material.getWidth(), h = material.getHeight();
     surface = material.getClippedImage ({ w / 3, h / 3, w / 3, h / 3 });
 
-    setComponentID ("lockTimeOffset");
+    setComponentID (kelvo::id::lockTimeOffset);
     setTitle ("Locked loop time");
     setTooltip ("Adjusts locked loop time");
     setWantsKeyboardFocus (true);
-    getProperties().set ("kelvoScreenParameter", "lockTimeOffset");
+    getProperties().set ("kelvoScreenParameter", kelvo::id::lockTimeOffset);
 }
 
 KelvoLockTimeHandle::~KelvoLockTimeHandle()

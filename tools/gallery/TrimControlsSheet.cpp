@@ -1,6 +1,7 @@
 // Contact sheets of the trim, envelope and lock-time controls and of the tooltips, each drawn at
 // scales 1 and 2 through real components painted off screen.
 
+#include "controls/EnvelopeSlider.h"
 #include "controls/InputTrimControl.h"
 #include "controls/KelvoLockTimeHandle.h"
 #include "controls/KelvoLookAndFeel.h"
@@ -50,18 +51,26 @@ namespace
         juce::String name;
         float value;
         bool active = true;
+        float activity = 0.0f;
     };
 
-    /** The trim and the lock-time handle bound to a processor's parameters, each painted in the
-        states a user sees: at rest, at both ends and in between, and the handle with the lock off. */
+    /** The trim, the envelope slider and the lock-time handle bound to a processor's parameters,
+        each painted in the states a user sees: at rest, at both ends and in between, the envelope
+        label lit by the envelope's activity, and the handle with the lock off. */
     juce::Image trimControlsSheet (const LookAndFeel& lf, float scale)
     {
         DelayProcessor processor;
         vantrel::InputTrimControl trim{ processor.presetState, LookAndFeel::fontOf (lf.monoRegular, 10.0f) };
         KelvoLockTimeHandle handle;
         handle.attach (*processor.presetState.getParameter ("lockTimeOffset"), &processor.undoManager);
+        kelvo::EnvelopeSlider envelope{ LookAndFeel::fontOf (lf.monoRegular, 10.0f) };
+        const juce::SliderParameterAttachment envelopeAttachment{
+            *processor.presetState.getParameter ("filterEnv"), envelope, &processor.undoManager
+        };
+        envelope.setCompact (true);
         trim.setSize (25, 84);
         handle.setSize (112, 112);
+        envelope.setSize (100, 38);
 
         const Cell trims[] = { { "-24 dB", -24.0f }, { "-6 dB", -6.0f },  { "0 dB (rest)", 0.0f },
                                { "+0.1 dB", 0.1f },  { "+3.5 dB", 3.5f }, { "+12 dB", 12.0f } };
@@ -70,9 +79,17 @@ namespace
                                  { "+25 (end)", 25.0f },    { "-10", -10.0f },
                                  { "-25 (end)", -25.0f } };
 
-        constexpr int cell = 120, captionHeight = 22, trimRow = 100;
+        const Cell envelopes[] = { { "0 (rest)", 0.0f },
+                                   { "+0.25", 0.25f },
+                                   { "-1.50", -1.5f },
+                                   { "+4 (end)", 4.0f },
+                                   { "-4 (end)", -4.0f },
+                                   { "+2, activity 0.5", 2.0f, true, 0.5f },
+                                   { "-1, activity 1", -1.0f, true, 1.0f } };
+
+        constexpr int cell = 120, captionHeight = 22, trimRow = 100, envelopeRow = 50;
         const auto width = cell * (int) std::size (handles);
-        const auto height = trimRow + captionHeight + cell + captionHeight;
+        const auto height = trimRow + captionHeight + cell + captionHeight + envelopeRow + captionHeight;
         auto image = panelCanvas (width, height, scale);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -97,6 +114,17 @@ namespace
             g.fillEllipse (handle.getBounds().toFloat().withSizeKeepingCentre (88.0f, 88.0f));
             paintChild (g, handle);
             caption (g, lf, "handle " + handles[i].name, { (int) i * cell, top + cell, cell, captionHeight });
+        }
+
+        for (size_t i = 0; i < std::size (envelopes); ++i)
+        {
+            setPlainValue (processor, "filterEnv", envelopes[i].value);
+            envelope.setActivity (envelopes[i].activity);
+            const auto top = trimRow + captionHeight + cell + captionHeight;
+            envelope.setTopLeftPosition ((int) i * cell + (cell - envelope.getWidth()) / 2, top + 6);
+            paintChild (g, envelope);
+            caption (g, lf, "envelope " + envelopes[i].name,
+                     { (int) i * cell, top + envelopeRow, cell, captionHeight });
         }
         return image;
     }
