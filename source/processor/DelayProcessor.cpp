@@ -2,6 +2,7 @@
 
 #include "dsp/LineRetiming.h"
 #include "dsp/LockLoop.h"
+#include "editor/DelayEditor.h"
 #include "nks/NksParameterPages.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
@@ -1605,7 +1606,7 @@ juce::AudioProcessorParameter* DelayProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* DelayProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DelayEditor (*this);
 }
 
 bool DelayProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

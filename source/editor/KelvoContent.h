@@ -1,0 +1,131 @@
+#pragma once
+
+#include "controls/BarComboLookAndFeel.h"
+#include "controls/GraphiteKnobLookAndFeel.h"
+#include "controls/KelvoLookAndFeel.h"
+#include "editor/EditorLayout.h"
+#include "editor/PresetCombo.h"
+#include "editor/PresetDialogs.h"
+#include "editor/ScreenWatch.h"
+#include "editor/StandInControls.h"
+#include "editor/ValueEntry.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class DelayProcessor;
+
+// The editor's one content component: every control, display and label on the 495 x 457 design
+// canvas, bound to the processor's parameters with undo, and a 60 Hz timer that keeps the
+// readout, the preset name, the lock-time handle, the envelope light, the filter curve and the
+// meters in step with the processor. It reads the processor only through parameter values and
+// the display feed.
+class KelvoContent : public juce::Component, private juce::Timer
+{
+public:
+    explicit KelvoContent (DelayProcessor& processor);
+    ~KelvoContent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    void setScreenParameter (const juce::String& name);
+    void refreshReadout();
+    void openValueEntry (const juce::String& parameterId, juce::Component& control);
+    void refreshPresetList (const juce::String& currentName);
+
+    // The undo button, and redo from the keyboard: one step of the processor's undo history,
+    // taken under the state lock. Neither moves the screen.
+    void undo();
+    void redo();
+
+    // The preset selector's change action.
+    void presetChosen();
+
+    // One tick of the timer, with the current time (high-resolution milliseconds).
+    void tick (double nowMs);
+
+    const juce::String& getScreenParameter() const noexcept { return screenParameter; }
+    juce::Slider& knob (const juce::String& parameterId);
+    juce::Component* findChild (const juce::String& nameOrId) const;
+    kelvo::PresetCombo& getPresetCombo() noexcept { return presetCombo; }
+    const juce::Array<juce::File>& getPresetFiles() const noexcept { return presetFiles; }
+    PresetDialogs& getDialogs() noexcept { return dialogs; }
+    ValueEntry& getValueEntry() noexcept { return valueEntry; }
+    juce::Component& getSaveButton() noexcept { return saveButton; }
+    juce::Component& getUndoButton() noexcept { return undoButton; }
+    float getEnvelopeDisplay() const noexcept { return envelopeDisplay; }
+
+    static constexpr int timerHz = 60;
+    static constexpr double stoppedAfterMs = 150.0;
+
+private:
+    void timerCallback() override;
+
+    void createLabels();
+    void bindKnob (standin::UserSlider& slider, const layout::Knob& knob);
+    void bindButton (juce::Button& button, const char* parameterId, juce::Colour onColour);
+    void addChildrenInStackingOrder();
+    void setTooltips();
+
+    void stepEnvelope (double nowMs);
+    bool isRunning (double nowMs) const;
+    void stepFilterCurve (double nowMs);
+    void stepMeters();
+
+    DelayProcessor& processor;
+    juce::AudioProcessorValueTreeState& state;
+
+    juce::String screenParameter;
+    ScreenWatch watch;
+
+    kelvo::LookAndFeel mainLook;
+    skin::GraphiteKnobLookAndFeel knobLook{ juce::Colour (layout::amberFill) };
+    skin::GraphiteKnobLookAndFeel gainKnobLook{ juce::Colour (layout::gainFill) };
+    kelvo::BarComboLookAndFeel comboLook;
+
+    std::array<standin::UserSlider, layout::knobs.size()> knobs;
+    standin::EnvelopeSlider envelopeSlider;
+
+    float envelopeDisplay = 0.0f;
+    double lastTickTime = 0.0;
+    juce::int64 lastSampleCount = -1;
+    double lastSampleCountTime = 0.0;
+
+    std::unique_ptr<standin::UserSlider> timeKnob;
+    juce::ToggleButton lockButton{ "LOCK" };
+    std::unique_ptr<standin::LockTimeHandle> lockTimeHandle;
+    std::unique_ptr<standin::UserSlider> inputTrim;
+    juce::ToggleButton muteToggle{ "MUTE SOURCE" };
+    std::unique_ptr<juce::ToggleButton> syncSwitch, sourceSwitch;
+    juce::ToggleButton pingPongToggle{ "PING PONG" };
+    juce::ToggleButton jitterInner{ "JITTER" };
+    standin::Placeholder jitterToggle;
+    std::unique_ptr<juce::ToggleButton> bypassChip;
+    juce::OwnedArray<juce::Label> labels;
+    standin::Screen visualizer;
+    standin::Screen filterCurve;
+    std::unique_ptr<juce::ComboBox> filterModeSwitch;
+    juce::TextButton undoButton{ "undo" }, saveButton{ "save" };
+    kelvo::PresetCombo presetCombo;
+    ValueEntry valueEntry;
+    juce::Array<juce::File> presetFiles;
+    PresetDialogs dialogs;
+
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> comboAttachments;
+
+    float curveFrequency = -1.0f, curveResonance = -1.0f;
+    int curveType = -1;
+    bool metersMoving = false;
+
+    std::unique_ptr<juce::VBlankAttachment> visualizerRefresh;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoContent)
+};

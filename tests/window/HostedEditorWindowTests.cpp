@@ -1,0 +1,102 @@
+// The editor as a user meets it: the built VST3 loaded through JUCE's hosting, its editor in a
+// real top-level window on an X server, driven by the server's own mouse events.
+
+#include "support/HostedPlugin.h"
+#include "window/XScreen.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kelvo::test;
+
+constexpr int defaultWidth = 594, defaultHeight = 548;
+constexpr float designWidth = 495.0f;
+
+juce::File screenshotFolder()
+{
+    return juce::File (KELVO_SCREENSHOT_DIR);
+}
+
+// A host's plug-in window: a document window whose content is the hosted editor.
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioProcessorEditor& editorToShow)
+        : window ("Kelvo host", juce::Colours::black, 0, true)
+    {
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (&editorToShow, true);
+        window.setTopLeftPosition (40, 40);
+        window.setVisible (true);
+        pumpMessages (600);
+    }
+
+    ~HostWindow() { window.clearContentComponent(); }
+
+    juce::DocumentWindow window;
+};
+
+struct EditorWindowCase
+{
+    const char* name;
+    float sizeFactor;
+};
+
+class HostedEditorWindow : public ::testing::TestWithParam<EditorWindowCase>
+{
+};
+
+TEST_P (HostedEditorWindow, ShowsTheEditorAndTurnsTheFeedbackKnobUnderADrag)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display";
+
+    const XScreen screen;
+    ASSERT_TRUE (screen.isOpen());
+
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* editor = plugin->createEditorIfNeeded();
+    ASSERT_NE (editor, nullptr);
+
+    const auto width = juce::roundToInt (defaultWidth * GetParam().sizeFactor);
+    const auto height = juce::roundToInt (defaultHeight * GetParam().sizeFactor);
+
+    {
+        HostWindow host (*editor);
+        editor->setSize (width, height);
+        pumpMessages (800);
+
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_NEAR (editor->getHeight(), height, 1);
+
+        const auto area = editor->getScreenBounds();
+        const auto before = screen.grab (area);
+        EXPECT_GT (distinctColours (before), 50) << "the window shows next to nothing";
+        EXPECT_TRUE (writePng (
+            before, screenshotFolder().getChildFile (juce::String ("editor@") + GetParam().name + ".png")));
+
+        // The feedback knob's centre on the canvas, scaled to the window.
+        const auto scale = (float) editor->getWidth() / designWidth;
+        const auto knobCentre =
+            area.getPosition() + juce::Point<float> (178.5f, 212.5f).operator* (scale).toInt();
+
+        auto& feedback = parameter (*plugin, "feedback");
+        const auto start = feedback.getValue();
+        screen.drag (knobCentre, knobCentre.translated (0, -60));
+
+        EXPECT_GT (feedback.getValue(), start + 0.05f) << "dragging the knob up did not raise feedback";
+    }
+
+    plugin->editorBeingDeleted (editor);
+    delete editor;
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, HostedEditorWindow,
+                          ::testing::Values (EditorWindowCase{ "1x", 1.0f }, EditorWindowCase{ "2x", 2.0f }),
+                          [] (const auto& testCase) { return std::string ("Scale") + testCase.param.name; });
+} // namespace

@@ -1,0 +1,121 @@
+#include "window/XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace kelvo::test
+{
+struct XScreen::Connection
+{
+    Display* display = XOpenDisplay (nullptr);
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+};
+
+XScreen::XScreen()
+    : connection (std::make_unique<Connection>())
+{
+}
+
+XScreen::~XScreen() = default;
+
+bool XScreen::isOpen() const
+{
+    return connection->display != nullptr;
+}
+
+juce::Image XScreen::grab (juce::Rectangle<int> area) const
+{
+    auto* d = connection->display;
+    auto* image = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                             (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return {};
+
+    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false,
+                        juce::SoftwareImageType());
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (image, x, y);
+            result.setPixelAt (x, y,
+                               juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                             (juce::uint8) ((pixel >> 8) & 0xff),
+                                             (juce::uint8) (pixel & 0xff)));
+        }
+
+    XDestroyImage (image);
+    return result;
+}
+
+void XScreen::moveTo (juce::Point<int> screenPosition) const
+{
+    XTestFakeMotionEvent (connection->display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XFlush (connection->display);
+}
+
+void XScreen::press (bool down) const
+{
+    XTestFakeButtonEvent (connection->display, 1, down ? True : False, CurrentTime);
+    XFlush (connection->display);
+}
+
+void XScreen::drag (juce::Point<int> from, juce::Point<int> to, int steps) const
+{
+    moveTo (from);
+    pumpMessages (60);
+    press (true);
+    pumpMessages (60);
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        moveTo (from + (to - from) * i / steps);
+        pumpMessages (25);
+    }
+
+    press (false);
+    pumpMessages (100);
+}
+
+std::optional<juce::Rectangle<int>> XScreen::findWindow (const juce::String& name) const
+{
+    auto* d = connection->display;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return std::nullopt;
+
+    std::optional<juce::Rectangle<int>> found;
+
+    for (unsigned int i = 0; i < count && !found.has_value(); ++i)
+    {
+        char* windowName = nullptr;
+
+        if (XFetchName (d, children[i], &windowName) != 0 && windowName != nullptr)
+        {
+            XWindowAttributes attributes{};
+
+            if (name == windowName && XGetWindowAttributes (d, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                found =
+                    juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+
+            XFree (windowName);
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+} // namespace kelvo::test

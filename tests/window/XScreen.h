@@ -1,0 +1,72 @@
+#pragma once
+
+// What a user does to and sees of a window on the X server: screenshots of screen areas and a
+// mouse that moves and clicks through the XTEST extension, so events arrive as the server's own.
+// Xlib's headers stay in the .cpp: their macros (None, Bool, ...) break other headers.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace kelvo::test
+{
+inline bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr;
+}
+
+// Runs the message loop (the host's, which also serves the hosted plug-in's run loop).
+inline void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+class XScreen
+{
+public:
+    XScreen();
+    ~XScreen();
+
+    bool isOpen() const;
+
+    // The screen's pixels in that area (screen coordinates).
+    juce::Image grab (juce::Rectangle<int> area) const;
+
+    void moveTo (juce::Point<int> screenPosition) const;
+    void press (bool down) const;
+
+    // A left-button drag from one point to another in small steps, with the message loop
+    // running between them as it would while a user moves the mouse.
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 12) const;
+
+    // The first viewable top-level window of that name, with its area on the screen.
+    std::optional<juce::Rectangle<int>> findWindow (const juce::String& name) const;
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
+
+// How much an image varies: 0 for a flat picture (a window that drew nothing).
+inline int distinctColours (const juce::Image& image, int stride = 3)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); y += stride)
+        for (int x = 0; x < image.getWidth(); x += stride)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return (int) colours.size();
+}
+
+inline bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace kelvo::test
