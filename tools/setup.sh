@@ -14,7 +14,7 @@ packages=(
     juce-modules-source
     libmsgpack-cxx-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libx11-dev libxtst-dev
 )
 
 install_packages() {

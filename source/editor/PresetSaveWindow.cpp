@@ -52,10 +52,10 @@ juce::TextEditor& PresetSaveWindow::nameEditor() const
     return *getTextEditor (nameField);
 }
 
-juce::TextButton* PresetSaveWindow::button (const juce::String& text) const
+juce::TextButton* PresetSaveWindow::button (const juce::String& buttonText) const
 {
     for (auto* child : getChildren())
-        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == buttonText)
             return b;
 
     return nullptr;

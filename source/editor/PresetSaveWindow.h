@@ -21,7 +21,7 @@ public:
     void resized() override;
 
     juce::TextEditor& nameEditor() const;
-    juce::TextButton* button (const juce::String& text) const;
+    juce::TextButton* button (const juce::String& buttonText) const;
     bool canSave() const;
 
 private:
