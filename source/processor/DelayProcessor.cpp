@@ -6,6 +6,7 @@
 #include "nks/NksParameterPages.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "state/OutsideXml.h"
 #include "state/PresetFile.h"
 
 #include <algorithm>
@@ -1628,7 +1629,7 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::ValueTree copy;
     {
         const juce::ScopedLock sl (presetState.stateLock);
-        copy = presetState.copyState();
+        copy = presetState.copyFiniteState();
     }
 
     if (const auto xml = copy.createXml())
@@ -1637,12 +1638,16 @@ void DelayProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = kelvo::outsidexml::parseHostState (data, sizeInBytes);
 
     if (xml == nullptr || !xml->hasTagName (presetState.stateType))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A value JUCE would read as NaN or infinity makes the whole state invalid, as in a preset.
+    if (!kelvo::preset::convertValuesToNumbers (tree))
+        return;
 
     if (auto lockChild = tree.getChildWithProperty (idProperty, kelvo::id::lock); lockChild.isValid())
         lockChild.setProperty (valueProperty, 0.0, nullptr);

@@ -80,7 +80,7 @@ juce::Result PresetState::savePreset (const juce::File& folder, const juce::Stri
     const auto target = preset::findFreePresetFile (folder, cleanedName, extension);
     const auto savedName = preset::presetNameOf (target);
 
-    auto copy = copyState();
+    auto copy = copyFiniteState();
     copy.setProperty (presetNameProperty, savedName, nullptr);
     const auto document = copy.createXml();
 

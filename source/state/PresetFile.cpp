@@ -1,6 +1,7 @@
 #include "state/PresetFile.h"
 
 #include "processor/ParameterIds.h"
+#include "state/OutsideXml.h"
 
 #include <cmath>
 #include <optional>
@@ -103,6 +104,51 @@ namespace
         return std::isfinite (juce::String (text).getDoubleValue());
     }
 
+    // How much of the text JUCE's number reader takes: a sign, digits with an optional fraction
+    // and an exponent where digits follow its letter.
+    size_t lengthOfLeadingNumber (const std::string& text)
+    {
+        size_t i = 0;
+        const auto isSignAt = [&] (size_t at)
+        { return at < text.size() && (text[at] == '+' || text[at] == '-'); };
+        const auto isDigitAt = [&] (size_t at) { return at < text.size() && isDigit (text[at]); };
+        const auto skipDigits = [&]
+        {
+            while (isDigitAt (i))
+                ++i;
+        };
+
+        i += isSignAt (i) ? 1 : 0;
+        skipDigits();
+
+        if (i < text.size() && text[i] == '.')
+        {
+            ++i;
+            skipDigits();
+        }
+
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+        {
+            const auto digitsAt = i + 1 + (isSignAt (i + 1) ? 1 : 0);
+
+            if (isDigitAt (digitsAt))
+            {
+                i = digitsAt;
+                skipDigits();
+            }
+        }
+
+        return i;
+    }
+
+    // JUCE reads "nan" and "inf", in any case and after a sign, before it looks for digits.
+    bool spellsNotANumberOrInfinity (const std::string& text)
+    {
+        const auto word =
+            juce::String (text.substr (text.starts_with ('+') || text.starts_with ('-') ? 1 : 0, 3));
+        return word.equalsIgnoreCase ("nan") || word.equalsIgnoreCase ("inf");
+    }
+
     void appendParameter (juce::ValueTree& tree, const char* parameterId, double value)
     {
         juce::ValueTree child (paramType);
@@ -117,6 +163,49 @@ bool isDecimalNumber (const juce::String& text)
     const auto trimmed = text.trim().toStdString();
     const auto order = scanDecimal (trimmed);
     return order.has_value() && hasFiniteValue (trimmed, *order);
+}
+
+std::optional<double> finiteValueOf (const juce::var& value)
+{
+    if (!value.isString())
+    {
+        const auto number = (double) value;
+        return std::isfinite (number) ? std::optional (number) : std::nullopt;
+    }
+
+    const auto text = value.toString().trimStart().toStdString();
+
+    if (spellsNotANumberOrInfinity (text))
+        return std::nullopt;
+
+    const auto number = text.substr (0, lengthOfLeadingNumber (text));
+    const auto order = scanDecimal (number);
+
+    if (!order.has_value())
+        return 0.0;
+
+    if (!hasFiniteValue (number, *order))
+        return std::nullopt;
+
+    return juce::String (number).getDoubleValue();
+}
+
+bool convertValuesToNumbers (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        if (!child.hasProperty (valueProperty))
+            continue;
+
+        const auto number = finiteValueOf (child[valueProperty]);
+
+        if (!number.has_value())
+            return false;
+
+        child.setProperty (valueProperty, *number, nullptr);
+    }
+
+    return true;
 }
 
 bool isValidPresetTree (const juce::ValueTree& tree, const juce::Identifier& stateType)
@@ -142,7 +231,7 @@ bool isValidPresetTree (const juce::ValueTree& tree, const juce::Identifier& sta
 
 juce::ValueTree readPresetFile (const juce::File& file, const juce::Identifier& stateType)
 {
-    const auto document = juce::parseXML (file);
+    const auto document = outsidexml::parseFile (file);
 
     if (document == nullptr || !document->hasTagName (stateType.toString()))
         return {};

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 namespace kelvo::preset
 {
 inline constexpr const char* fileExtension = ".kelvopreset";
@@ -19,6 +21,16 @@ bool isDecimalNumber (const juce::String& text);
 // Checks every child of a preset tree before any of it is applied: a non-empty, unique "id"
 // and a "value" that is a finite decimal number. A tree of another type fails.
 bool isValidPresetTree (const juce::ValueTree& tree, const juce::Identifier& stateType);
+
+// The number JUCE reads from a stored "value" (String::getDoubleValue on text: leading white
+// space, then the longest number at the start, 0 where there is none), worked out without JUCE's
+// reader, whose exponent overflows on long exponents. Empty where that number is not finite:
+// "nan", "inf", "1e999" and their like.
+std::optional<double> finiteValueOf (const juce::var& value);
+
+// A host state's tree made safe to restore: the text of every child's "value" replaced by the
+// number JUCE reads from it. False, with the tree partly converted, when one is not finite.
+bool convertValuesToNumbers (juce::ValueTree& tree);
 
 // Reads a preset file into the tree a load applies: the lock section switched off and the input
 // gain present (0 dB where the file has none). An invalid tree when the file cannot be read or

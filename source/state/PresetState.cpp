@@ -1,5 +1,7 @@
 #include "state/PresetState.h"
 
+#include "state/PresetFile.h"
+
 namespace kelvo
 {
 PresetState::PresetState (juce::AudioProcessor& processorToUse, juce::UndoManager* undoManagerToUse,
@@ -14,6 +16,25 @@ PresetState::PresetState (juce::AudioProcessor& processorToUse, juce::UndoManage
 PresetState::~PresetState()
 {
     state.removeListener (&nameListener);
+}
+
+juce::ValueTree PresetState::copyFiniteState()
+{
+    static const juce::Identifier idProperty{ "id" }, valueProperty{ "value" };
+    auto copy = copyState();
+
+    for (auto child : copy)
+    {
+        if (preset::finiteValueOf (child[valueProperty]).has_value())
+            continue;
+
+        auto* parameter = getParameter (child[idProperty].toString());
+        const auto fallback =
+            parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+        child.setProperty (valueProperty, (double) fallback, nullptr);
+    }
+
+    return copy;
 }
 
 juce::String PresetState::getPresetName() const

@@ -26,8 +26,13 @@ public:
     // The preset actions (message thread, under stateLock). applyPreset checks every child of the
     // tree before it changes anything and records the values and the name as one undo step;
     // savePreset writes the state as a new file in the folder and never overwrites one.
+    // copyState with every value that is not finite written as its parameter's default: a host
+    // can set a parameter to NaN, and a saved state or preset must never hold one.
+    juce::ValueTree copyFiniteState();
+
     bool applyPreset (juce::UndoManager* undo, const juce::ValueTree& tree, const juce::String& name);
-    juce::Result savePreset (const juce::File& folder, const juce::String& name, const juce::String& extension);
+    juce::Result savePreset (const juce::File& folder, const juce::String& name,
+                             const juce::String& extension);
 
     const juce::Identifier stateType;
     juce::CriticalSection stateLock;

@@ -2,8 +2,10 @@
 
 #include "processor/ParameterIds.h"
 #include "support/HostedPlugin.h"
+#include "support/ReturnsWithin.h"
 
 using namespace kelvo::test;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -27,6 +29,25 @@ void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::Memor
 {
     const auto hostState = hostStateFromComponent (component);
     plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+juce::MemoryBlock testData (const char* name)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE (juce::File (KELVO_TEST_DATA).getChildFile (name).loadFileAsData (block)) << name;
+    return block;
+}
+
+// Every "value" of the state the plug-in saves reads as a finite number.
+void expectFiniteSavedValues (juce::AudioPluginInstance& plugin, const std::string& what)
+{
+    const auto tree = treeOf (plugin);
+    ASSERT_NE (tree, nullptr) << what;
+
+    for (const auto* child : tree->getChildIterator())
+        EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value")))
+            << what << ": " << child->getStringAttribute ("id") << " saved as "
+            << child->getStringAttribute ("value");
 }
 
 std::map<juce::String, float> valuesOf (juce::AudioPluginInstance& plugin)
@@ -208,4 +229,65 @@ TEST_F (HostState, IgnoresBlocksThatAreNotItsState)
         EXPECT_EQ (valuesOf (*plugin), before) << what;
         EXPECT_EQ (treeOf (*plugin)->getStringAttribute ("vantrelPresetName"), "Kept") << what;
     }
+}
+
+// Broken sessions found by fuzzing: JUCE's parser looped for ever on the first, read past the
+// block on the second; the third was restored and silenced the plug-in.
+TEST_F (HostState, RefusesBrokenStatesAtOnceAndChangesNothing)
+{
+    setEverything();
+    restoreComponentState (*plugin, stateBlockFor (*paramsTree ({}, "Kept")));
+    setEverything();
+    const auto before = valuesOf (*plugin);
+
+    for (const auto* name :
+         { "state-processing-instruction.bin", "state-invalid-utf8.bin", "state-nan-mix.bin" })
+    {
+        const auto block = testData (name);
+        expectReturnsWithin (10s, name, [&] { restoreComponentState (*plugin, block); });
+        EXPECT_EQ (valuesOf (*plugin), before) << name;
+        EXPECT_EQ (treeOf (*plugin)->getStringAttribute ("vantrelPresetName"), "Kept") << name;
+        expectFiniteSavedValues (*plugin, name);
+    }
+}
+
+TEST_F (HostState, StateWithANonFiniteValueLeavesTheSoundAlone)
+{
+    for (const auto* text : { R"(<PARAMS><PARAM id="mix" value="nan"/></PARAMS>)",
+                              R"(<PARAMS><PARAM id="feedback" value="nan"/></PARAMS>)",
+                              R"(<PARAMS><PARAM id="delayMs" value="-inf"/></PARAMS>)" })
+    {
+        auto fresh = loadVst3();
+        ASSERT_NE (fresh, nullptr);
+        restoreComponentState (*fresh, stateBlockFor (*juce::parseXML (text)));
+        expectFiniteSavedValues (*fresh, text);
+
+        // A click, then its first echo a dotted eighth (375 ms) later at the default settings.
+        fresh->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float dry = 0.0f, echo = 0.0f;
+
+        for (int block = 0; block < 48; ++block)
+        {
+            buffer.clear();
+            if (block == 0)
+                buffer.setSample (0, 0, 0.5f), buffer.setSample (1, 0, 0.5f);
+
+            fresh->processBlock (buffer, midi);
+            (block == 0 ? dry : echo) = std::max (block == 0 ? dry : echo, buffer.getMagnitude (0, 512));
+        }
+
+        EXPECT_GT (dry, 0.1f) << text;
+        EXPECT_GT (echo, 0.05f) << text;
+        fresh->releaseResources();
+    }
+}
+
+// A host can send any normalised value, NaN included; the saved state must still restore.
+TEST_F (HostState, NeverSavesANonFiniteValue)
+{
+    parameter (*plugin, "mix").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    parameter (*plugin, "delayMs").setValueNotifyingHost (std::numeric_limits<float>::infinity());
+    expectFiniteSavedValues (*plugin, "after NaN and infinity from the host");
 }

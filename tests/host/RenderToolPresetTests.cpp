@@ -182,3 +182,33 @@ TEST_F (RenderToolPresets, BadPresetFailsWithOneClearLine)
 
     EXPECT_FALSE (juce::File (out).exists());
 }
+
+// The 13-byte file on which JUCE's XML parser once looped for ever. Listing the folder never
+// parses it; loading it fails at once. `timeout` ends the tool should it hang again.
+TEST_F (RenderToolPresets, PresetThatHungTheParserFailsAtOnceAndStaysListed)
+{
+    const auto presets = homeFolder.getChildFile (".config/Vantrel/Kelvo/Presets");
+    ASSERT_TRUE (presets.createDirectory().wasOk());
+    const auto broken = presets.getChildFile ("Hang.kelvopreset");
+    ASSERT_TRUE (juce::File (KELVO_TEST_DATA)
+                     .getChildFile ("preset-processing-instruction.kelvopreset")
+                     .copyFileTo (broken));
+    const auto out = folder.getChildFile ("out.wav").getFullPathName();
+    const juce::StringArray bounded{ "env", "HOME=" + homeFolder.getFullPathName(), "timeout", "20" };
+
+    const auto listed = kelvo::test::runRenderTool ({ "--list-presets" }, bounded);
+    EXPECT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.output.startsWith ("Hang ")) << listed.output;
+
+    for (const auto& preset : { broken.getFullPathName(), juce::String ("Hang") })
+    {
+        const auto run = kelvo::test::runRenderTool ({ "-o", out, "--preset", preset }, bounded);
+        SCOPED_TRACE (preset.toStdString());
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("kelvo-render: error: cannot load preset ")) << run.output;
+        EXPECT_TRUE (run.output.contains ("the file is invalid or unreadable")) << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line: " << run.output;
+    }
+
+    EXPECT_FALSE (juce::File (out).exists());
+}
