@@ -223,6 +223,9 @@ void DualModeKnob::paint (juce::Graphics& g)
     const auto s = square.getWidth();
     const auto angle = startAngle + sweepAngle * positionIn (syncMode);
 
+    if (drawStaticLayer != nullptr)
+        staticLayer.draw (g, square);
+
     if (drawBody != nullptr)
         drawBody (g, square, plateDrawable.get(), angle);
     else

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "controls/StaticLayerCache.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -41,6 +43,10 @@ public:
     /** After a user action changed the active parameter. */
     std::function<void()> onValueChange;
 
+    /** Draws what never changes with the value (the scale around the knob), under the body. It is kept
+        as an image at the physical scale it is painted at, so set it before the knob is first painted. */
+    std::function<void (juce::Graphics&, juce::Rectangle<float> knobArea)> drawStaticLayer;
+
     /** Draws the knob; without it the knob draws a plain body of its own. */
     BodyPainter drawBody;
 
@@ -68,6 +74,9 @@ public:
 
     /** Where the displayed value sits in its range, 0...1. */
     float getDisplayedPosition() const noexcept { return positionIn (syncMode); }
+
+    /** The cached image of the static layer (for tests and tools). */
+    StaticLayerCache& getStaticLayer() noexcept { return staticLayer; }
 
     /** The knob square: the largest square centred in the bounds. */
     juce::Rectangle<float> getKnobArea() const noexcept;
@@ -105,6 +114,11 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     std::unique_ptr<juce::Drawable> plateDrawable, dotDrawable;
+    StaticLayerCache staticLayer{ *this, [this] (juce::Graphics& g, juce::Rectangle<float> area)
+                                  {
+                                      if (drawStaticLayer != nullptr)
+                                          drawStaticLayer (g, area);
+                                  } };
     bool syncMode = false;
     float msValue = 0.0f, divValue = 0.0f;
     Drag drag;

@@ -15,14 +15,25 @@ namespace
     constexpr float frameExtent = 1.29f; // the frames show the body at 1 / 1.29 of their width
 } // namespace
 
-void drawTimeKnobBody (juce::Graphics& g, juce::Rectangle<float> knobArea, const juce::Drawable*, float angle)
+void drawTimeKnobBody (juce::Graphics& g, juce::Rectangle<float> knobArea, const juce::Drawable* plate,
+                       float angle)
+{
+    drawTimeKnobDotRing (g, knobArea);
+    drawTimeKnobFrame (g, knobArea, plate, angle);
+}
+
+void drawTimeKnobDotRing (juce::Graphics& g, juce::Rectangle<float> knobArea)
 {
     const auto s = knobArea.getWidth();
-
     for (const auto& fraction : DualModeKnob::divisionDotPositions)
         drawLedDot (g, knobArea.getPosition() + juce::Point<float> (fraction.x * s, fraction.y * s),
                     s * dotUnit * 0.18f, 0.0f, false, palette::ledDot);
+}
 
+void drawTimeKnobFrame (juce::Graphics& g, juce::Rectangle<float> knobArea, const juce::Drawable*,
+                        float angle)
+{
+    const auto s = knobArea.getWidth();
     const auto bank = varevid::knob::getTimeKnobFrameBank();
     if (bank == nullptr || bank->frames.empty())
         return;
@@ -54,7 +65,8 @@ std::unique_ptr<DualModeKnob> createTimeKnob (juce::AudioProcessorValueTreeState
     auto knob = std::make_unique<DualModeKnob> (
         *milliseconds, *division, *sync, theme::loadDrawable (theme::Graphic::timeKnobPlate),
         theme::loadDrawable (theme::Graphic::timeKnobDot), undoManager);
-    knob->drawBody = drawTimeKnobBody;
+    knob->drawStaticLayer = drawTimeKnobDotRing;
+    knob->drawBody = drawTimeKnobFrame;
     knob->drawSyncDot = drawTimeKnobSyncDot;
     knob->showValueText = false;
     knob->accentColour = palette::accent;

@@ -278,6 +278,7 @@ struct PaintProbe
 
     explicit PaintProbe (kelvo::DualModeKnob& knob)
     {
+        knob.drawStaticLayer = nullptr;
         knob.drawBody = [this] (juce::Graphics&, juce::Rectangle<float>, const juce::Drawable*, float angle)
         { bodyAngles.push_back (angle); };
         knob.drawSyncDot = [this] (juce::Graphics&, juce::Point<float> c, float r) {
@@ -392,5 +393,30 @@ TEST (DualModeKnob, FallbackDrawingShowsTheValueText)
 
     EXPECT_FALSE (isBlank (paint (*k.knob)));
     EXPECT_EQ (formatted, std::vector<float>{ startMs });
+}
+} // namespace
+
+namespace
+{
+TEST (DualModeKnob, StaticLayerIsRenderedOnceOutsidePaint)
+{
+    TimeKnob k;
+    int staticPaints = 0;
+    k.knob->drawStaticLayer = [&] (juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        ++staticPaints;
+        kelvo::drawTimeKnobDotRing (g, area);
+    };
+
+    paint (*k.knob);
+    EXPECT_EQ (staticPaints, 1);
+    k.knob->getStaticLayer().renderPending();
+    EXPECT_EQ (staticPaints, 2);
+
+    k.rig.setFromHost (id::delayMs, 2000.0f);
+    paint (*k.knob);
+    paint (*k.knob);
+    EXPECT_EQ (staticPaints, 2) << "a new value repaints the knob, not its scale";
+    EXPECT_TRUE (k.knob->getStaticLayer().isReadyFor (k.knob->getKnobArea(), 1.0f));
 }
 } // namespace

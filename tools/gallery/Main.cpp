@@ -21,6 +21,7 @@ namespace kelvo::gallery
 {
 std::vector<std::pair<juce::String, juce::Image>> trimControlsSheets();
 std::vector<std::pair<juce::String, juce::Image>> screenSheets();
+std::vector<std::pair<juce::String, juce::Image>> knobControlsSheets();
 } // namespace kelvo::gallery
 
 namespace
@@ -333,6 +334,8 @@ int run (const juce::File& folder)
     for (const auto& [name, sheet] : gallery::trimControlsSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     for (const auto& [name, sheet] : gallery::screenSheets())
+        ok = writePng (sheet, folder.getChildFile (name)) && ok;
+    for (const auto& [name, sheet] : gallery::knobControlsSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     return ok ? 0 : 1;
 }
