@@ -271,6 +271,40 @@ void KelvoLockTimeHandle::endDrag()
     dragging = false;
 }
 
+/** Screen readers see the handle as a slider of the offset, read-only while the lock is off. */
+class KelvoLockTimeHandle::ValueInterface : public juce::AccessibilityRangedNumericValueInterface
+{
+public:
+    explicit ValueInterface (KelvoLockTimeHandle& handleToUse)
+        : handle (handleToUse)
+    {
+    }
+
+    bool isReadOnly() const override { return !handle.active; }
+    double getCurrentValue() const override { return handle.value; }
+
+    void setValue (double newValue) override
+    {
+        if (handle.active)
+            handle.setAsCompleteGesture ((float) newValue);
+    }
+
+    AccessibleValueRange getRange() const override
+    {
+        return { { (double) minimumOffset, (double) maximumOffset }, (double) keyStep };
+    }
+
+private:
+    KelvoLockTimeHandle& handle;
+};
+
+std::unique_ptr<juce::AccessibilityHandler> KelvoLockTimeHandle::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::slider, juce::AccessibilityActions{},
+        juce::AccessibilityHandler::Interfaces{ std::make_unique<ValueInterface> (*this) });
+}
+
 void KelvoLockTimeHandle::paint (juce::Graphics& g)
 {
     g.addTransform (designToComponent());

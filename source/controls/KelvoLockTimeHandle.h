@@ -41,8 +41,11 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    class ValueInterface;
+
     juce::AffineTransform designToComponent() const;
     void setAsCompleteGesture (float newValue);
     void endDrag();

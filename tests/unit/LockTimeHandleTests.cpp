@@ -74,6 +74,29 @@ TEST (LockTimeHandle, IsBoundAndLabelledAsTheEditorExpects)
     EXPECT_TRUE (h.handle.getWantsKeyboardFocus());
 }
 
+TEST (LockTimeHandle, ScreenReadersSeeASliderThatSetsTheOffsetAsOneGesture)
+{
+    BoundHandle h (4.0f, false);
+    // The framework asks for the handler only once the handle is on a window.
+    const auto accessibility = h.handle.createAccessibilityHandler();
+    ASSERT_NE (accessibility, nullptr);
+    EXPECT_EQ (accessibility->getRole(), juce::AccessibilityRole::slider);
+    auto* value = accessibility->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_DOUBLE_EQ (value->getCurrentValue(), 4.0);
+
+    EXPECT_TRUE (value->isReadOnly()) << "the lock is off";
+    value->setValue (9.0);
+    EXPECT_FLOAT_EQ (h.offset(), 4.0f);
+
+    h.handle.setActive (true);
+    value->setValue (40.0);
+    EXPECT_FLOAT_EQ (h.offset(), 25.0f);
+    EXPECT_EQ (h.host.pairs(), 1);
+    EXPECT_EQ (h.rig.undoSteps(), 1);
+    EXPECT_EQ (h.changes, std::vector<float>{ 25.0f });
+}
+
 TEST (LockTimeHandle, ClaimsOnlyItsArcAndOnlyWhileTheLockIsOn)
 {
     struct Case
