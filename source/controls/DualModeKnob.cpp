@@ -78,8 +78,7 @@ DualModeKnob::DualModeKnob (juce::RangedAudioParameter& millisecondParameter,
 DualModeKnob::~DualModeKnob()
 {
     // A knob that goes while a drag is under way must not leave the host's gesture open.
-    if (drag.active)
-        bindingFor (drag.sync).attachment.endGesture();
+    endDrag();
 }
 
 juce::RangedAudioParameter& DualModeKnob::getActiveParameter() const noexcept
@@ -132,6 +131,9 @@ bool DualModeKnob::hitTest (int x, int y)
 
 void DualModeKnob::mouseDown (const juce::MouseEvent& e)
 {
+    if (!isEnabled())
+        return;
+
     if (e.mods.isPopupMenu() && onContextRequest != nullptr)
     {
         onContextRequest (getActiveParameter());
@@ -160,6 +162,11 @@ void DualModeKnob::mouseDrag (const juce::MouseEvent& e)
 
 void DualModeKnob::mouseUp (const juce::MouseEvent&)
 {
+    endDrag();
+}
+
+void DualModeKnob::endDrag()
+{
     if (!drag.active)
         return;
 
@@ -167,9 +174,17 @@ void DualModeKnob::mouseUp (const juce::MouseEvent&)
     bindingFor (drag.sync).attachment.endGesture();
 }
 
+void DualModeKnob::enablementChanged()
+{
+    // Disabled mid-drag: the drag ends there, and the host's gesture with it.
+    if (!isEnabled())
+        endDrag();
+    repaint();
+}
+
 void DualModeKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (drag.active || (e.mods.isPopupMenu() && onContextRequest != nullptr))
+    if (!isEnabled() || drag.active || (e.mods.isPopupMenu() && onContextRequest != nullptr))
         return;
 
     auto& binding = bindingFor (syncMode);
@@ -183,7 +198,7 @@ void DualModeKnob::mouseDoubleClick (const juce::MouseEvent& e)
 
 void DualModeKnob::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (drag.active || std::abs (wheel.deltaY) < 1.0e-6f || !std::isfinite (wheel.deltaY))
+    if (!isEnabled() || drag.active || std::abs (wheel.deltaY) < 1.0e-6f || !std::isfinite (wheel.deltaY))
         return;
 
     const auto up = (wheel.deltaY > 0.0f) != wheel.isReversed;
@@ -193,6 +208,9 @@ void DualModeKnob::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWhe
 
 bool DualModeKnob::keyPressed (const juce::KeyPress& key)
 {
+    if (!isEnabled())
+        return false;
+
     if (key == juce::KeyPress::returnKey)
     {
         if (onContextRequest == nullptr)
@@ -218,6 +236,19 @@ bool DualModeKnob::keyPressed (const juce::KeyPress& key)
 
 //==============================================================================
 void DualModeKnob::paint (juce::Graphics& g)
+{
+    if (!isEnabled())
+    {
+        g.beginTransparencyLayer (0.45f);
+        paintKnob (g);
+        g.endTransparencyLayer();
+        return;
+    }
+
+    paintKnob (g);
+}
+
+void DualModeKnob::paintKnob (juce::Graphics& g)
 {
     const auto square = getKnobArea();
     const auto s = square.getWidth();

@@ -19,8 +19,8 @@ namespace kelvo
 
     Every change goes through parameter attachments with the given undo manager: a drag is one change
     gesture from mouse-down to mouse-up; a wheel step, a key step and a double-click reset are each one
-    complete gesture. The knob turns 270 degrees; 200 pixels of drag (800 with Shift), right or up,
-    cover the whole range. */
+    complete gesture. A disabled knob takes no input and is drawn faded. The knob turns 270 degrees; 200
+   pixels of drag (800 with Shift), right or up, cover the whole range. */
 class DualModeKnob : public juce::Component
 {
 public:
@@ -110,6 +110,9 @@ private:
     const Binding& bindingFor (bool sync) const noexcept { return sync ? division : milliseconds; }
     float positionIn (bool sync) const noexcept;
     void setNormalised (float position);
+    void endDrag();
+    void enablementChanged() override;
+    void paintKnob (juce::Graphics&);
     void paintFallback (juce::Graphics&, juce::Rectangle<float> square, float angle) const;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 

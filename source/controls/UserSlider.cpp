@@ -47,7 +47,7 @@ auto UserSlider::reportingUserChange (Handler&& handler)
 
 void UserSlider::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && onContextRequest != nullptr)
+    if (e.mods.isPopupMenu() && onContextRequest != nullptr && isEnabled())
     {
         onContextRequest();
         return;
@@ -78,6 +78,9 @@ void UserSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
 bool UserSlider::keyPressed (const juce::KeyPress& key)
 {
+    if (!isEnabled())
+        return false;
+
     if (key == juce::KeyPress::returnKey && onContextRequest != nullptr)
     {
         onContextRequest();

@@ -420,3 +420,38 @@ TEST (DualModeKnob, StaticLayerIsRenderedOnceOutsidePaint)
     EXPECT_TRUE (k.knob->getStaticLayer().isReadyFor (k.knob->getKnobArea(), 1.0f));
 }
 } // namespace
+
+namespace
+{
+TEST (DualModeKnob, DisabledKnobTakesNoInputAndDisablingEndsADrag)
+{
+    TimeKnob k;
+    int requests = 0;
+    k.knob->onContextRequest = [&] (juce::RangedAudioParameter&) { ++requests; };
+    k.knob->setEnabled (false);
+
+    k.input.drag (centre, centre.translated (0, -50));
+    k.input.wheel (centre, 1.0f);
+    k.input.doubleClick (centre);
+    k.input.click (centre, ControlInput::right());
+    EXPECT_FALSE (k.input.key (juce::KeyPress::upKey));
+    EXPECT_FALSE (k.input.key (juce::KeyPress::returnKey));
+
+    EXPECT_FLOAT_EQ (k.msValue(), startMs);
+    EXPECT_TRUE (k.ms.events.empty());
+    EXPECT_EQ (requests, 0);
+    EXPECT_EQ (k.valueChanges, 0);
+
+    k.knob->setEnabled (true);
+    const auto startNorm = k.norm (id::delayMs);
+    k.input.down (centre);
+    k.input.dragTo (centre.translated (0, -30));
+    k.knob->setEnabled (false);
+    EXPECT_EQ (k.ms.pairs(), 1) << "the host's gesture closes with the drag";
+    k.input.dragTo (centre.translated (0, -90));
+    k.input.up();
+
+    EXPECT_EQ (k.ms.pairs(), 1);
+    EXPECT_NEAR (k.norm (id::delayMs), startNorm + 0.15f, 2e-4);
+}
+} // namespace

@@ -177,6 +177,24 @@ TEST (UserSlider, HostChangesAreNotReportedAsUserChanges)
     EXPECT_TRUE (k.userChanges.empty());
 }
 
+TEST (UserSlider, DisabledSliderTakesNoInput)
+{
+    BoundKnob k;
+    k.knob.onContextRequest = [&k] { ++k.contextRequests; };
+    k.knob.setEnabled (false);
+
+    k.input.drag ({ 20, 20 }, { 20, -30 });
+    k.input.wheel ({ 20, 20 }, 0.5f);
+    k.input.doubleClick ({ 20, 20 });
+    k.input.click ({ 20, 20 }, ControlInput::right());
+    EXPECT_FALSE (k.input.key (juce::KeyPress::upKey));
+    EXPECT_FALSE (k.input.key (juce::KeyPress::returnKey));
+
+    EXPECT_EQ (k.contextRequests, 0);
+    EXPECT_EQ (k.host.valueChanges(), 0);
+    EXPECT_TRUE (k.userChanges.empty());
+}
+
 TEST (UserSlider, TakesKeyboardFocusForItsKeys)
 {
     kelvo::UserSlider slider;

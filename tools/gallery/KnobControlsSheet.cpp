@@ -20,7 +20,7 @@ namespace kelvo::gallery
 {
 namespace
 {
-    constexpr int cellWidth = 150, cellHeight = 168, captionHeight = 26, columns = 6;
+    constexpr int cellWidth = 150, cellHeight = 168, captionHeight = 26, columns = 7;
     constexpr int timeKnobSide = 124; // as the editor places it
 
     /** One picture of the sheet: how to set the controls up, and what to paint. */
@@ -116,60 +116,72 @@ namespace
             return knob;
         }
 
-        std::vector<Cell> cells()
+        /** The sheet's rows: millisecond mode, sync mode, the knobs. */
+        std::vector<std::vector<Cell>> rows()
         {
-            std::vector<Cell> list;
+            std::vector<std::vector<Cell>> rows (3);
+            auto* list = &rows[0];
             for (const auto ms : { 1.0f, 40.0f, 375.0f, 1500.0f, 4000.0f })
-                list.push_back ({ "ms mode, " + juce::String (ms, 0) + " ms",
-                                  [this, ms]() -> juce::Component& { return time (false, ms); } });
-            list.push_back ({ "ms, mid-drag",
-                              [this]() -> juce::Component&
-                              {
-                                  pressAndDrag (time (false, 200.0f), { 0.0f, -30.0f });
-                                  return *timeKnob;
-                              },
-                              [this] { release (*timeKnob); } });
+                list->push_back ({ "ms mode, " + juce::String (ms, 0) + " ms",
+                                   [this, ms]() -> juce::Component& { return time (false, ms); } });
+            list->push_back ({ "ms, mid-drag",
+                               [this]() -> juce::Component&
+                               {
+                                   pressAndDrag (time (false, 200.0f), { 0.0f, -30.0f });
+                                   return *timeKnob;
+                               },
+                               [this] { release (*timeKnob); } });
 
+            list->push_back ({ "disabled",
+                               [this]() -> juce::Component&
+                               {
+                                   timeKnob->setEnabled (false);
+                                   return time (false, 375.0f);
+                               },
+                               [this] { timeKnob->setEnabled (true); } });
+
+            list = &rows[1];
             for (const auto index : { 0, 3, 5, 8, 10 })
-                list.push_back ({ juce::String ("sync, ") + divisionNames[(size_t) index],
-                                  [this, index]() -> juce::Component&
-                                  { return time (true, (float) index); } });
-            list.push_back ({ "sync on mid-drag",
-                              [this]() -> juce::Component&
-                              {
-                                  // The display follows sync while the drag goes on editing milliseconds.
-                                  set (id::division, 6.0f);
-                                  pressAndDrag (time (false, 900.0f), { 0.0f, -20.0f });
-                                  set (id::sync, 1.0f);
-                                  return *timeKnob;
-                              },
-                              [this] { release (*timeKnob); } });
+                list->push_back ({ juce::String ("sync, ") + divisionNames[(size_t) index],
+                                   [this, index]() -> juce::Component&
+                                   { return time (true, (float) index); } });
+            list->push_back ({ "sync on mid-drag",
+                               [this]() -> juce::Component&
+                               {
+                                   // The display follows sync while the drag goes on editing milliseconds.
+                                   set (id::division, 6.0f);
+                                   pressAndDrag (time (false, 900.0f), { 0.0f, -20.0f });
+                                   set (id::sync, 1.0f);
+                                   return *timeKnob;
+                               },
+                               [this] { release (*timeKnob); } });
 
-            list.push_back ({ "knob 0", [this]() -> juce::Component& {
-                                 return slider (id::feedback, 0.0f, amberLook, palette::accent, false, 47);
-                             } });
-            list.push_back ({ "knob 0.6", [this]() -> juce::Component& {
-                                 return slider (id::feedback, 0.57f, amberLook, palette::accent, false, 47);
-                             } });
-            list.push_back ({ "knob max", [this]() -> juce::Component& {
-                                 return slider (id::feedback, 0.95f, amberLook, palette::accent, false, 47);
-                             } });
-            list.push_back ({ "width, centre-zero", [this]() -> juce::Component& {
-                                 return slider (id::width, 0.3f, amberLook, palette::accent, true, 43);
-                             } });
-            list.push_back ({ "out gain (blue)", [this]() -> juce::Component& {
-                                 return slider (id::outGain, 4.0f, blueLook, palette::gainBlue, false, 43);
-                             } });
-            list.push_back ({ "knob mid-drag",
-                              [this]() -> juce::Component&
-                              {
-                                  auto& k =
-                                      slider (id::feedback, 0.2f, amberLook, palette::accent, false, 47);
-                                  pressAndDrag (k, { 0.0f, -60.0f });
-                                  return k;
-                              },
-                              [this] { release (knob); } });
-            return list;
+            list = &rows[2];
+            list->push_back ({ "knob 0", [this]() -> juce::Component& {
+                                  return slider (id::feedback, 0.0f, amberLook, palette::accent, false, 47);
+                              } });
+            list->push_back ({ "knob 0.6", [this]() -> juce::Component& {
+                                  return slider (id::feedback, 0.57f, amberLook, palette::accent, false, 47);
+                              } });
+            list->push_back ({ "knob max", [this]() -> juce::Component& {
+                                  return slider (id::feedback, 0.95f, amberLook, palette::accent, false, 47);
+                              } });
+            list->push_back ({ "width, centre-zero", [this]() -> juce::Component& {
+                                  return slider (id::width, 0.3f, amberLook, palette::accent, true, 43);
+                              } });
+            list->push_back ({ "out gain (blue)", [this]() -> juce::Component& {
+                                  return slider (id::outGain, 4.0f, blueLook, palette::gainBlue, false, 43);
+                              } });
+            list->push_back ({ "knob mid-drag",
+                               [this]() -> juce::Component&
+                               {
+                                   auto& k =
+                                       slider (id::feedback, 0.2f, amberLook, palette::accent, false, 47);
+                                   pressAndDrag (k, { 0.0f, -60.0f });
+                                   return k;
+                               },
+                               [this] { release (knob); } });
+            return rows;
         }
     };
 
@@ -237,10 +249,9 @@ namespace
 std::vector<std::pair<juce::String, juce::Image>> knobControlsSheets()
 {
     Board board;
-    const auto cells = board.cells();
-    const auto rows = ((int) cells.size() + columns - 1) / columns;
+    const auto rows = board.rows();
     constexpr int titleHeight = 24;
-    const auto blockHeight = titleHeight + rows * cellHeight;
+    const auto blockHeight = titleHeight + (int) rows.size() * cellHeight;
 
     // Both scales on one sheet: the scale-1 block above the scale-2 block, each in its own pixels.
     const auto sheetWidth = 2 * columns * cellWidth;
@@ -261,14 +272,15 @@ std::vector<std::pair<juce::String, juce::Image>> knobControlsSheets()
         g.drawText ("time knob and user slider, scale " + juce::String ((int) scale), 8, 0, 600, titleHeight,
                     juce::Justification::centredLeft);
 
-        for (size_t i = 0; i < cells.size(); ++i)
-        {
-            const auto column = (int) i % columns, row = (int) i / columns;
-            const juce::Rectangle<int> area (column * cellWidth, titleHeight + row * cellHeight, cellWidth,
-                                             cellHeight);
-            drawCell (g, board.look, cells[i], cells[i].prepare(), area);
-            cells[i].finish();
-        }
+        for (size_t row = 0; row < rows.size(); ++row)
+            for (size_t column = 0; column < rows[row].size(); ++column)
+            {
+                const auto& cell = rows[row][column];
+                const juce::Rectangle<int> area ((int) column * cellWidth,
+                                                 titleHeight + (int) row * cellHeight, cellWidth, cellHeight);
+                drawCell (g, board.look, cell, cell.prepare(), area);
+                cell.finish();
+            }
         top += juce::roundToInt ((float) blockHeight * scale);
     }
 
