@@ -24,6 +24,15 @@ UserSlider::UserSlider()
     setWantsKeyboardFocus (true);
 }
 
+std::unique_ptr<juce::SliderParameterAttachment> UserSlider::attachTo (juce::RangedAudioParameter& parameter,
+                                                                       juce::UndoManager* undoManager)
+{
+    if (getTitle().isEmpty())
+        setTitle (parameter.getName (64));
+
+    return std::make_unique<juce::SliderParameterAttachment> (parameter, *this, undoManager);
+}
+
 template <typename Handler>
 auto UserSlider::reportingUserChange (Handler&& handler)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -22,6 +23,12 @@ public:
 
     /** Called on a right-click or on Return, instead of the slider's own handling. */
     std::function<void()> onContextRequest;
+
+    /** Binds the slider to a parameter as the editor's knobs are bound, recording undo steps in
+        `undoManager`, and names the slider after the parameter for screen readers unless it has a
+        title already. Keep the attachment for as long as the slider is bound. */
+    std::unique_ptr<juce::SliderParameterAttachment> attachTo (juce::RangedAudioParameter& parameter,
+                                                               juce::UndoManager* undoManager);
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -27,7 +27,7 @@ struct BoundKnob
         knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         knob.setBounds (0, 0, 43, 43);
         knob.setVisible (true);
-        attachment = rig.attach (knob, kelvo::id::mix);
+        attachment = knob.attachTo (rig.parameter (kelvo::id::mix), &rig.undoManager());
         knob.onUserChange = [this] (double v) { userChanges.push_back (v); };
         rig.settleAndForgetUndo();
         host.clear();
@@ -195,9 +195,16 @@ TEST (UserSlider, DisabledSliderTakesNoInput)
     EXPECT_TRUE (k.userChanges.empty());
 }
 
-TEST (UserSlider, TakesKeyboardFocusForItsKeys)
+TEST (UserSlider, TakesKeyboardFocusForItsKeysAndIsNamedAfterItsParameter)
 {
-    kelvo::UserSlider slider;
-    EXPECT_TRUE (slider.getWantsKeyboardFocus());
+    BoundKnob k;
+    EXPECT_TRUE (k.knob.getWantsKeyboardFocus());
+    EXPECT_EQ (k.knob.getTitle(), "Mix");
+
+    kelvo::UserSlider titled;
+    titled.setTitle ("Wet level");
+    const auto attachment = titled.attachTo (k.rig.parameter (kelvo::id::mix), &k.rig.undoManager());
+    EXPECT_EQ (titled.getTitle(), "Wet level") << "a title of its own is kept";
+    EXPECT_FLOAT_EQ ((float) titled.getValue(), k.mix());
 }
 } // namespace
