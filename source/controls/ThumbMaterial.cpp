@@ -125,10 +125,15 @@ juce::Image renderThumbMaterial (ThumbOrientation orientation)
     return image;
 }
 
+const ImageLevels& getThumbMaterialLevels (ThumbOrientation orientation)
+{
+    static const ImageLevels vertical{ renderThumbMaterial (ThumbOrientation::vertical) };
+    static const ImageLevels horizontal{ renderThumbMaterial (ThumbOrientation::horizontal) };
+    return orientation == ThumbOrientation::horizontal ? horizontal : vertical;
+}
+
 const juce::Image& getThumbMaterial (ThumbOrientation orientation)
 {
-    static const juce::Image vertical = renderThumbMaterial (ThumbOrientation::vertical);
-    static const juce::Image horizontal = renderThumbMaterial (ThumbOrientation::horizontal);
-    return orientation == ThumbOrientation::horizontal ? horizontal : vertical;
+    return getThumbMaterialLevels (orientation).full();
 }
 } // namespace kelvo

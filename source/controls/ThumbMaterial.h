@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ImageLevels.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace kelvo
@@ -20,4 +22,7 @@ juce::Image renderThumbMaterial (ThumbOrientation);
 /** The process-wide thumb image of each orientation, rendered on first use and shared by every
     switch of every editor. */
 const juce::Image& getThumbMaterial (ThumbOrientation);
+
+/** The shared thumb image with its halvings, for drawing it at a switch's few physical pixels. */
+const ImageLevels& getThumbMaterialLevels (ThumbOrientation);
 } // namespace kelvo
