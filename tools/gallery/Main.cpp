@@ -22,6 +22,7 @@ namespace kelvo::gallery
 std::vector<std::pair<juce::String, juce::Image>> trimControlsSheets();
 std::vector<std::pair<juce::String, juce::Image>> screenSheets();
 std::vector<std::pair<juce::String, juce::Image>> knobControlsSheets();
+std::vector<std::pair<juce::String, juce::Image>> switchControlsSheets();
 } // namespace kelvo::gallery
 
 namespace
@@ -336,6 +337,8 @@ int run (const juce::File& folder)
     for (const auto& [name, sheet] : gallery::screenSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     for (const auto& [name, sheet] : gallery::knobControlsSheets())
+        ok = writePng (sheet, folder.getChildFile (name)) && ok;
+    for (const auto& [name, sheet] : gallery::switchControlsSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     return ok ? 0 : 1;
 }
