@@ -5,21 +5,33 @@
 find_package(X11 REQUIRED)
 find_program(KELVO_XVFB_RUN xvfb-run)
 
+# Registers each gtest case of a test program that needs a display, run inside its own xvfb-run.
+function(kelvo_discover_display_tests target)
+    target_link_libraries(${target} PRIVATE GTest::gtest X11::X11)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    kelvo_enable_warnings(${target})
+    if(KELVO_XVFB_RUN)
+        set_target_properties(${target} PROPERTIES
+            CROSSCOMPILING_EMULATOR "${KELVO_XVFB_RUN};-a;-s;-screen 0 2560x1600x24")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
 file(GLOB KELVO_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/window/*.cpp")
 add_executable(kelvo_window_tests ${KELVO_WINDOW_TEST_SOURCES} "${PROJECT_SOURCE_DIR}/tools/render/HostedParameters.cpp")
-target_link_libraries(kelvo_window_tests PRIVATE kelvo_hosting GTest::gtest X11::X11 X11::Xtst)
-target_include_directories(kelvo_window_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tools"
-                                                      "${PROJECT_SOURCE_DIR}/source")
+target_link_libraries(kelvo_window_tests PRIVATE kelvo_hosting X11::Xtst)
+target_include_directories(kelvo_window_tests PRIVATE "${PROJECT_SOURCE_DIR}/tools" "${PROJECT_SOURCE_DIR}/source")
 target_compile_definitions(kelvo_window_tests PRIVATE
     KELVO_VST3_BUNDLE="${KELVO_VST3_BUNDLE}"
     KELVO_LV2_BUNDLE="${KELVO_LV2_BUNDLE}"
     KELVO_STANDALONE_APP="$<TARGET_FILE:Kelvo_Standalone>"
     KELVO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(kelvo_window_tests Kelvo_VST3 Kelvo_Standalone)
-kelvo_enable_warnings(kelvo_window_tests)
+kelvo_discover_display_tests(kelvo_window_tests)
 
-if(KELVO_XVFB_RUN)
-    set_target_properties(kelvo_window_tests PROPERTIES
-        CROSSCOMPILING_EMULATOR "${KELVO_XVFB_RUN};-a;-s;-screen 0 2560x1600x24")
-endif()
-gtest_discover_tests(kelvo_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The editor's own behaviour, driven in process on a real processor (tests/editor). Windows that
+# the editor opens (the preset windows) and keyboard focus need the X server as well.
+file(GLOB KELVO_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/editor/*.cpp")
+add_executable(kelvo_editor_tests ${KELVO_EDITOR_TEST_SOURCES} "${PROJECT_SOURCE_DIR}/tests/window/WindowTestMain.cpp")
+target_link_libraries(kelvo_editor_tests PRIVATE kelvo_shared_code)
+kelvo_discover_display_tests(kelvo_editor_tests)

@@ -35,4 +35,5 @@ void DelayEditor::resized()
     const auto scale = layout::scaleFor (getWidth(), getHeight());
     content.setBounds (0, 0, layout::designWidth, layout::designHeight);
     content.setTransform (juce::AffineTransform::scale (scale));
+    content.prepareLayers (scale * juce::Component::getApproximateScaleFactorForComponent (this));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/Tooltips.h"
 #include "editor/KelvoContent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,8 +20,8 @@ public:
 
 private:
     KelvoContent content;
-    juce::LookAndFeel_V4 tooltipStyle;
-    juce::TooltipWindow tooltipWindow{ this, tooltipDelayMs };
+    kelvo_ui::TooltipStyle tooltipStyle;
+    kelvo_ui::TooltipWindow tooltipWindow{ this, tooltipDelayMs };
 
     static constexpr int tooltipDelayMs = 600;
 

@@ -1,5 +1,6 @@
 #include "editor/KelvoContent.h"
 
+#include "controls/TimeKnobLook.h"
 #include "editor/ScreenReadout.h"
 #include "editor/TooltipTexts.h"
 #include "processor/DelayProcessor.h"
@@ -35,7 +36,10 @@ void place (juce::Component& component, juce::Rectangle<int> bounds, const layou
 KelvoContent::KelvoContent (DelayProcessor& processorToUse)
     : processor (processorToUse)
     , state (processorToUse.presetState)
-    , lastTickTime (juce::Time::getMillisecondCounterHiRes())
+    , envelopeSlider (LookAndFeel::fontOf (mainLook.monoRegular, labelHeight))
+    , envelope (juce::Time::getMillisecondCounterHiRes())
+    , visualizer (processorToUse, &mainLook)
+    , filterCurve (processorToUse, &mainLook)
     , valueEntry (*this, processorToUse.presetState, processorToUse.undoManager,
                   { LookAndFeel::fontOf (mainLook.monoRegular, 10.5f), &comboLook },
                   [this] (const juce::String& parameterId)
@@ -44,9 +48,7 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
 {
     auto& undoManager = processor.undoManager;
 
-    timeKnob = std::make_unique<standin::UserSlider>();
-    lockTimeHandle = std::make_unique<standin::LockTimeHandle>();
-    inputTrim = std::make_unique<standin::UserSlider>();
+    lockTimeHandle = std::make_unique<KelvoLockTimeHandle>();
     syncSwitch = std::make_unique<juce::ToggleButton> ("SYNC");
     sourceSwitch = std::make_unique<juce::ToggleButton> ("EXT");
     bypassChip = std::make_unique<juce::ToggleButton> ("Power");
@@ -63,17 +65,11 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
 
     knobs[2].getProperties().set ("vantrelCentreZero", true);
 
-    inputTrim->setComponentID (id::inGain);
-    inputTrim->setName ("Input gain");
-    inputTrim->setSliderStyle (juce::Slider::LinearVertical);
-    inputTrim->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    if (auto* parameter = state.getParameter (id::inGain))
-        sliderAttachments.push_back (
-            std::make_unique<juce::SliderParameterAttachment> (*parameter, *inputTrim, &undoManager));
+    inputTrim = std::make_unique<vantrel::InputTrimControl> (
+        state, LookAndFeel::fontOf (mainLook.monoRegular, labelHeight));
 
+    envelopeSlider.setCompact (true);
     envelopeSlider.setName (id::filterEnv);
-    envelopeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    envelopeSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     envelopeSlider.getProperties().set (screen::property, id::filterEnv);
     envelopeSlider.onUserChange = [this] (double) { setScreenParameter (id::filterEnv); };
     if (auto* parameter = state.getParameter (id::filterEnv))
@@ -82,13 +78,15 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
 
     bindButton (lockButton, id::lock, juce::Colour (lockOnColour));
 
+    if (auto* parameter = state.getParameter (id::lockTimeOffset))
+        lockTimeHandle->attach (*parameter, &undoManager);
     lockTimeHandle->setComponentID (id::lockTimeOffset);
     lockTimeHandle->setTitle ("Locked loop time");
     lockTimeHandle->setWantsKeyboardFocus (true);
     lockTimeHandle->setTooltip (tooltips::textFor ("lockTimeOffset"));
     lockTimeHandle->getProperties().set (screen::property, id::lockTimeOffset);
     lockTimeHandle->onChange = [this] (float) { setScreenParameter (id::lockTimeOffset); };
-    lockTimeHandle->active = rawValue (state, id::lock, 0.0f) > 0.5f;
+    lockTimeHandle->setActive (rawValue (state, id::lock, 0.0f) > 0.5f);
 
     bindButton (muteToggle, id::srcMute, juce::Colour (toggleOnColour));
     bindButton (pingPongToggle, id::pingPong, juce::Colour (toggleOnColour));
@@ -115,19 +113,16 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
         comboAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (
             *parameter, *filterModeSwitch, &undoManager));
 
-    timeKnob->setName ("time");
-    timeKnob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    timeKnob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    timeKnob->getProperties().set (screen::property, screen::timeName);
-    timeKnob->onUserChange = [this] (double) { setScreenParameter (screen::timeName); };
-    timeKnob->onContextRequest = [this]
-    {
-        const auto synced = rawValue (state, id::sync, 0.0f) > 0.5f;
-        openValueEntry (synced ? id::division : id::delayMs, *timeKnob);
-    };
-    if (auto* parameter = state.getParameter (id::delayMs))
-        sliderAttachments.push_back (
-            std::make_unique<juce::SliderParameterAttachment> (*parameter, *timeKnob, &undoManager));
+    timeKnob = createTimeKnob (state, &undoManager);
+    if (timeKnob == nullptr)
+        timeKnob = std::make_unique<DualModeKnob> (
+            *state.getParameter (id::delayMs), *state.getParameter (id::division),
+            *state.getParameter (id::sync), nullptr, nullptr, &undoManager);
+    timeKnob->setName (screen::timeName);
+    timeKnob->valueFont = LookAndFeel::fontOf (mainLook.monoRegular, labelHeight);
+    timeKnob->onValueChange = [this] { setScreenParameter (screen::timeName); };
+    timeKnob->onContextRequest = [this] (juce::RangedAudioParameter& parameter)
+    { openValueEntry (parameter.getParameterID(), *timeKnob); };
 
     bindButton (*syncSwitch, id::sync, juce::Colour (toggleOnColour));
     syncSwitch->setWantsKeyboardFocus (true);
@@ -177,7 +172,7 @@ KelvoContent::~KelvoContent()
     comboAttachments.clear();
 }
 
-void KelvoContent::bindKnob (standin::UserSlider& slider, const layout::Knob& knob)
+void KelvoContent::bindKnob (UserSlider& slider, const layout::Knob& knob)
 {
     const juce::String parameterId (knob.parameterId);
 
@@ -372,6 +367,12 @@ void KelvoContent::refreshPresetList (const juce::String& currentName)
     presetCombo.setText (currentName, juce::dontSendNotification);
 }
 
+void KelvoContent::prepareLayers (float physicalScale)
+{
+    visualizer.prepareLayers (physicalScale);
+    filterCurve.prepareLayers (physicalScale);
+}
+
 void KelvoContent::presetChosen()
 {
     const auto itemId = presetCombo.getSelectedId();
@@ -418,9 +419,9 @@ void KelvoContent::tick (double nowMs)
 
     refreshReadout();
 
-    if (const auto locked = rawValue (state, id::lock, 0.0f) > 0.5f; locked != lockTimeHandle->active)
+    if (const auto locked = rawValue (state, id::lock, 0.0f) > 0.5f; locked != lockTimeHandle->isActive())
     {
-        lockTimeHandle->active = locked;
+        lockTimeHandle->setActive (locked);
         lockTimeHandle->repaint();
     }
 
@@ -428,64 +429,19 @@ void KelvoContent::tick (double nowMs)
         presetCombo.setText (name, juce::dontSendNotification);
 
     stepEnvelope (nowMs);
-    stepFilterCurve (nowMs);
     stepMeters();
 }
 
 void KelvoContent::stepEnvelope (double nowMs)
 {
-    const auto samples = processor.displayFeed.samplesProcessed.load();
+    const auto& feed = processor.displayFeed;
+    envelope.tick (feed.samplesProcessed.load(), feed.envelopeActivity.load(), nowMs);
 
-    if (samples != lastSampleCount)
-    {
-        lastSampleCount = samples;
-        lastSampleCountTime = nowMs;
-    }
+    if (std::abs (envelope.activity() - envelopeSlider.appearance.activity) > 0.002f)
+        envelopeSlider.setActivity (envelope.activity());
 
-    const auto target = isRunning (nowMs) ? processor.displayFeed.envelopeActivity.load() : 0.0f;
-    const auto dt = juce::jlimit (0.0, 0.1, (nowMs - lastTickTime) / 1000.0);
-    lastTickTime = nowMs;
-
-    const auto c = target > envelopeDisplay ? 0.7 : 0.18;
-    const auto k = (float) std::pow (1.0 - c, dt * 30.0);
-    envelopeDisplay += (1.0f - k) * (target - envelopeDisplay);
-
-    if (envelopeDisplay < 0.002f)
-        envelopeDisplay = 0.0f;
-
-    if (std::abs (envelopeDisplay - envelopeSlider.activity) > 0.002f)
-    {
-        envelopeSlider.activity = envelopeDisplay;
-        envelopeSlider.repaint();
-    }
-}
-
-bool KelvoContent::isRunning (double nowMs) const
-{
-    return nowMs - lastSampleCountTime < stoppedAfterMs && lastSampleCount > 0;
-}
-
-void KelvoContent::stepFilterCurve (double nowMs)
-{
-    const auto* hz = state.getRawParameterValue (id::filterHz);
-    const auto* resonance = state.getRawParameterValue (id::filterRes);
-    const auto* type = state.getRawParameterValue (id::filterType);
-
-    if (hz == nullptr || resonance == nullptr || type == nullptr)
-        return;
-
-    const auto frequency =
-        isRunning (nowMs) && envelopeDisplay > 0.002f ? processor.displayFeed.cutoffHz.load() : hz->load();
-    const auto res = resonance->load();
-    const auto filterType = (int) type->load();
-
-    if (frequency != curveFrequency || res != curveResonance || filterType != curveType)
-    {
-        curveFrequency = frequency;
-        curveResonance = res;
-        curveType = filterType;
-        filterCurve.repaint();
-    }
+    filterCurve.followFrequency (
+        envelope.curveFrequency (rawValue (state, id::filterHz, 0.0f), feed.cutoffHz.load()));
 }
 
 void KelvoContent::stepMeters()

@@ -1,9 +1,17 @@
 #pragma once
 
 #include "controls/BarComboLookAndFeel.h"
+#include "controls/DualModeKnob.h"
+#include "controls/EnvelopeSlider.h"
 #include "controls/GraphiteKnobLookAndFeel.h"
+#include "controls/InputTrimControl.h"
+#include "controls/KelvoLockTimeHandle.h"
 #include "controls/KelvoLookAndFeel.h"
+#include "controls/UserSlider.h"
+#include "editor/BufferVisualizer.h"
 #include "editor/EditorLayout.h"
+#include "editor/EnvelopeWatch.h"
+#include "editor/FilterCurve.h"
 #include "editor/PresetCombo.h"
 #include "editor/PresetDialogs.h"
 #include "editor/ScreenWatch.h"
@@ -39,6 +47,9 @@ public:
     void openValueEntry (const juce::String& parameterId, juce::Component& control);
     void refreshPresetList (const juce::String& currentName);
 
+    // Renders the displays' unchanging layers for this many physical pixels per design pixel.
+    void prepareLayers (float physicalScale);
+
     // The undo button, and redo from the keyboard: one step of the processor's undo history,
     // taken under the state lock. Neither moves the screen.
     void undo();
@@ -59,23 +70,24 @@ public:
     ValueEntry& getValueEntry() noexcept { return valueEntry; }
     juce::Component& getSaveButton() noexcept { return saveButton; }
     juce::Component& getUndoButton() noexcept { return undoButton; }
-    float getEnvelopeDisplay() const noexcept { return envelopeDisplay; }
+    float getEnvelopeDisplay() const noexcept { return envelope.activity(); }
+    BufferVisualizer& getVisualizer() noexcept { return visualizer; }
+    FilterCurve& getFilterCurve() noexcept { return filterCurve; }
+    kelvo::DualModeKnob& getTimeKnob() noexcept { return *timeKnob; }
+    KelvoLockTimeHandle& getLockTimeHandle() noexcept { return *lockTimeHandle; }
 
     static constexpr int timerHz = 60;
-    static constexpr double stoppedAfterMs = 150.0;
 
 private:
     void timerCallback() override;
 
     void createLabels();
-    void bindKnob (standin::UserSlider& slider, const layout::Knob& knob);
+    void bindKnob (kelvo::UserSlider& slider, const layout::Knob& knob);
     void bindButton (juce::Button& button, const char* parameterId, juce::Colour onColour);
     void addChildrenInStackingOrder();
     void setTooltips();
 
     void stepEnvelope (double nowMs);
-    bool isRunning (double nowMs) const;
-    void stepFilterCurve (double nowMs);
     void stepMeters();
 
     DelayProcessor& processor;
@@ -89,18 +101,14 @@ private:
     skin::GraphiteKnobLookAndFeel gainKnobLook{ juce::Colour (layout::gainFill) };
     kelvo::BarComboLookAndFeel comboLook;
 
-    std::array<standin::UserSlider, layout::knobs.size()> knobs;
-    standin::EnvelopeSlider envelopeSlider;
+    std::array<kelvo::UserSlider, layout::knobs.size()> knobs;
+    kelvo::EnvelopeSlider envelopeSlider;
+    EnvelopeWatch envelope;
 
-    float envelopeDisplay = 0.0f;
-    double lastTickTime = 0.0;
-    juce::int64 lastSampleCount = -1;
-    double lastSampleCountTime = 0.0;
-
-    std::unique_ptr<standin::UserSlider> timeKnob;
+    std::unique_ptr<kelvo::DualModeKnob> timeKnob;
     juce::ToggleButton lockButton{ "LOCK" };
-    std::unique_ptr<standin::LockTimeHandle> lockTimeHandle;
-    std::unique_ptr<standin::UserSlider> inputTrim;
+    std::unique_ptr<KelvoLockTimeHandle> lockTimeHandle;
+    std::unique_ptr<vantrel::InputTrimControl> inputTrim;
     juce::ToggleButton muteToggle{ "MUTE SOURCE" };
     std::unique_ptr<juce::ToggleButton> syncSwitch, sourceSwitch;
     juce::ToggleButton pingPongToggle{ "PING PONG" };
@@ -108,8 +116,8 @@ private:
     standin::Placeholder jitterToggle;
     std::unique_ptr<juce::ToggleButton> bypassChip;
     juce::OwnedArray<juce::Label> labels;
-    standin::Screen visualizer;
-    standin::Screen filterCurve;
+    BufferVisualizer visualizer;
+    FilterCurve filterCurve;
     std::unique_ptr<juce::ComboBox> filterModeSwitch;
     juce::TextButton undoButton{ "undo" }, saveButton{ "save" };
     kelvo::PresetCombo presetCombo;
@@ -121,8 +129,6 @@ private:
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> comboAttachments;
 
-    float curveFrequency = -1.0f, curveResonance = -1.0f;
-    int curveType = -1;
     bool metersMoving = false;
 
     std::unique_ptr<juce::VBlankAttachment> visualizerRefresh;

@@ -55,7 +55,8 @@ juce::TextEditor& PresetSaveWindow::nameEditor() const
 juce::TextButton* PresetSaveWindow::button (const juce::String& buttonText) const
 {
     for (auto* child : getChildren())
-        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == buttonText)
+        if (auto* b = dynamic_cast<juce::TextButton*> (child);
+            b != nullptr && b->getButtonText() == buttonText)
             return b;
 
     return nullptr;

@@ -1,0 +1,113 @@
+#pragma once
+
+// An in-process editor on a real processor whose presets live in a temporary folder, as a host
+// opens it: createEditor, and processor.editorBeingDeleted before the editor goes. Windows (the
+// preset windows, a shown editor) need the X server the test run starts.
+
+#include "editor/DelayEditor.h"
+#include "processor/DelayProcessor.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace juce
+{
+// JUCE's own step of the message loop (the plug-in is built without modal loops, so
+// runDispatchLoopUntil is not there to call).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace kelvo::test
+{
+inline bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr;
+}
+
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+        juce::dispatchNextMessageOnSystemQueue (true);
+    while (juce::Time::getMillisecondCounter() < end);
+}
+
+class EditorFixture : public ::testing::Test
+{
+protected:
+    EditorFixture()
+    {
+        processor.presetFolders = { folders.getChildFile ("user"), folders.getChildFile ("factory") };
+        forgetUndo();
+    }
+
+    ~EditorFixture() override { closeEditor(); }
+
+    DelayEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<DelayEditor*> (processor.createEditor()));
+        return *editor;
+    }
+
+    // The editor on the desktop, as a host's window shows it (focus and modal windows need that).
+    DelayEditor& showEditor (int settleMs = 100)
+    {
+        auto& shown = openEditor();
+        shown.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+        shown.setTopLeftPosition (40, 40);
+        shown.setVisible (true);
+        pumpMessages (settleMs);
+        return shown;
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    KelvoContent& content() { return editor->getContent(); }
+
+    juce::RangedAudioParameter& parameter (const char* parameterId)
+    {
+        return *processor.presetState.getParameter (parameterId);
+    }
+
+    float plain (const char* parameterId)
+    {
+        return processor.presetState.getRawParameterValue (parameterId)->load();
+    }
+
+    // A change the host makes (automation): not through the editor.
+    void setFromHost (const char* parameterId, float plainValue)
+    {
+        auto& p = parameter (parameterId);
+        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+    }
+
+    void settle() { processor.presetState.copyState(); }
+
+    void forgetUndo()
+    {
+        settle();
+        processor.undoManager.clearUndoHistory();
+    }
+
+    juce::File writeUserPreset (const juce::String& name)
+    {
+        const auto result = processor.savePreset (name);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return processor.presetFolders.user.getChildFile (name + ".kelvopreset");
+    }
+
+    TemporaryFolder folders;
+    DelayProcessor processor;
+    std::unique_ptr<DelayEditor> editor;
+};
+} // namespace kelvo::test
