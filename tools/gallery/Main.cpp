@@ -23,6 +23,7 @@ std::vector<std::pair<juce::String, juce::Image>> trimControlsSheets();
 std::vector<std::pair<juce::String, juce::Image>> screenSheets();
 std::vector<std::pair<juce::String, juce::Image>> knobControlsSheets();
 std::vector<std::pair<juce::String, juce::Image>> switchControlsSheets();
+std::vector<std::pair<juce::String, juce::Image>> panelSheets();
 } // namespace kelvo::gallery
 
 namespace
@@ -339,6 +340,8 @@ int run (const juce::File& folder)
     for (const auto& [name, sheet] : gallery::knobControlsSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     for (const auto& [name, sheet] : gallery::switchControlsSheets())
+        ok = writePng (sheet, folder.getChildFile (name)) && ok;
+    for (const auto& [name, sheet] : gallery::panelSheets())
         ok = writePng (sheet, folder.getChildFile (name)) && ok;
     return ok ? 0 : 1;
 }
