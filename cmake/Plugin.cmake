@@ -23,6 +23,8 @@ juce_add_plugin(Kelvo
 file(GLOB_RECURSE KELVO_SOURCES CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/source/*.cpp"
      "${PROJECT_SOURCE_DIR}/source/*.h")
+# The VST3 entry point belongs in the VST3 module alone.
+list(FILTER KELVO_SOURCES EXCLUDE REGEX "/source/processor/vst3/")
 target_sources(Kelvo PRIVATE ${KELVO_SOURCES})
 target_include_directories(Kelvo PUBLIC "${PROJECT_SOURCE_DIR}/source")
 
@@ -42,6 +44,14 @@ target_link_libraries(Kelvo
         juce::juce_recommended_config_flags)
 
 kelvo_enable_warnings(Kelvo)
+
+# JUCE 7's VST3 wrapper never flags a choice parameter as a list. The module's entry point is our
+# own, in front of JUCE's factory (renamed here), and its controllers add the flag.
+file(GLOB KELVO_VST3_ENTRY_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/processor/vst3/*.cpp")
+target_sources(Kelvo_VST3 PRIVATE ${KELVO_VST3_ENTRY_SOURCES})
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+             TARGET_DIRECTORY Kelvo_VST3 APPEND PROPERTY COMPILE_DEFINITIONS GetPluginFactory=juceGetPluginFactory)
+kelvo_enable_warnings(Kelvo_VST3)
 
 # Where the built bundles land, for the tools and tests that load them.
 set(KELVO_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:Kelvo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

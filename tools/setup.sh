@@ -15,6 +15,7 @@ packages=(
     libmsgpack-cxx-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libx11-dev libxtst-dev
+    liblilv-dev ardour
 )
 
 install_packages() {

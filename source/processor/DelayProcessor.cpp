@@ -4,6 +4,7 @@
 #include "dsp/LockLoop.h"
 #include "editor/DelayEditor.h"
 #include "nks/NksParameterPages.h"
+#include "processor/Lv2ParameterValues.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "state/OutsideXml.h"
@@ -193,6 +194,7 @@ void DelayProcessor::prepareToPlay (double sampleRate, int)
 
     jumpSmoothersToParameters (lockOn);
     prepareLengths (sampleRate, lockOn, rateChanged, oldLength, loopNow);
+    kelvo::announceParameterValuesToLv2Host (*this);
 }
 
 std::array<DelayProcessor::SmootherRamp, DelayProcessor::numSmoothers>
@@ -1670,6 +1672,7 @@ void DelayProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     presetState.replaceState (tree);
+    kelvo::announceParameterValuesToLv2Host (*this);
 }
 
 juce::File DelayProcessor::getUserPresetFolder() const

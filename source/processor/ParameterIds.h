@@ -41,6 +41,9 @@ inline constexpr std::array<const char*, 24> parameterIds{
     id::srcMute, id::bypass,   id::filterEnv,  id::lockJitter, id::lockTimeOffset, id::inGain,
 };
 
+// The parameters that choose one of a list of named values; hosts offer these as menus.
+inline constexpr std::array<const char*, 3> choiceParameterIds{ id::division, id::filterType, id::scSource };
+
 inline constexpr std::array<const char*, 11> divisionNames{
     "1/16", "1/8T", "1/16.", "1/8", "1/4T", "1/8.", "1/4", "1/2T", "1/4.", "1/2", "1/1",
 };

@@ -54,11 +54,13 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, cons
     if (!isKnownId (parameterId))
         return nullptr;
 
+    // The VST3 host names a parameter by its hashed identifier, the LV2 host by its property URI.
     const auto hashed = vst3IdFor (parameterId);
 
     for (auto* parameter : plugin.getParameters())
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (withId->getParameterID() == parameterId || withId->getParameterID() == hashed)
+            if (const auto hostedId = withId->getParameterID();
+                hostedId == parameterId || hostedId == hashed || hostedId.endsWith (":" + parameterId))
                 return parameter;
 
     return nullptr;
