@@ -1,5 +1,6 @@
 #include "controls/EnvelopeSlider.h"
 
+#include "controls/ControlAnimation.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/ThumbMaterial.h"
 
@@ -90,6 +91,7 @@ EnvelopeSlider::EnvelopeSlider (juce::Font font)
     setRange (-4.0, 4.0, 0.01);
     setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false); // a press takes the focus only within a focused window
     setTitle ("Filter envelope");
     setTooltip ("Filter envelope: INT/EXT source and ATT/REL shape the movement. Negative lowers cutoff, "
                 "positive raises it. Double-click resets to zero.");
@@ -98,6 +100,13 @@ EnvelopeSlider::EnvelopeSlider (juce::Font font)
 EnvelopeSlider::~EnvelopeSlider()
 {
     setLookAndFeel (nullptr);
+}
+
+void EnvelopeSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        animation::takeFocusWithinWindow (*this);
+    UserSlider::mouseDown (e);
 }
 
 void EnvelopeSlider::setCompact (bool shouldBeCompact)

@@ -39,6 +39,8 @@ public:
     /** Tints the label towards amber by `activity` (0...1); repaints only when it changes. */
     void setActivity (float activity);
 
+    void mouseDown (const juce::MouseEvent&) override;
+
     Appearance appearance;
 
 private:

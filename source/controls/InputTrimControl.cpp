@@ -1,5 +1,6 @@
 #include "controls/InputTrimControl.h"
 
+#include "controls/ControlAnimation.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/ThumbMaterial.h"
 #include "processor/ParameterIds.h"
@@ -83,6 +84,7 @@ InputTrimControl::InputTrimControl (juce::AudioProcessorValueTreeState& state, j
     setName ("Input gain");
     setTitle ("Input gain");
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false); // a press takes the focus only within a focused window
     setTooltip ("Input gain before processing. Double-click resets to 0 dB; Shift-drag for fine adjustment.");
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -127,6 +129,12 @@ void InputTrimControl::paint (juce::Graphics& g)
     g.setColour (valueColour);
     g.drawText (valueText (value), juce::Rectangle<float> (2.0f, 74.0f, 19.0f, 9.0f),
                 juce::Justification::centred, true);
+}
+
+void InputTrimControl::mouseDown (const juce::MouseEvent& e)
+{
+    kelvo::animation::takeFocusWithinWindow (*this);
+    Slider::mouseDown (e);
 }
 
 void InputTrimControl::resized()

@@ -1,5 +1,6 @@
 #include "controls/KelvoLockTimeHandle.h"
 
+#include "controls/ControlAnimation.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/ThumbMaterial.h"
 #include "processor/ParameterIds.h"
@@ -131,6 +132,7 @@ KelvoLockTimeHandle::KelvoLockTimeHandle()
     setTitle ("Locked loop time");
     setTooltip ("Adjusts locked loop time");
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false); // a press takes the focus only within a focused window
     getProperties().set ("kelvoScreenParameter", kelvo::id::lockTimeOffset);
 }
 
@@ -189,7 +191,7 @@ void KelvoLockTimeHandle::mouseDown (const juce::MouseEvent& e)
     if (!active || attachment == nullptr || !e.mods.isLeftButtonDown())
         return;
 
-    grabKeyboardFocus();
+    kelvo::animation::takeFocusWithinWindow (*this);
     valueAtDragStart = value;
     dragging = true;
     attachment->beginGesture();

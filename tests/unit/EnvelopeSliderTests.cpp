@@ -50,6 +50,15 @@ TEST (EnvelopeSlider, ValueTextIsZeroNearZeroElseTwoDecimals)
         EXPECT_EQ (EnvelopeSlider::Appearance::valueText (amount), juce::String (text)) << amount;
 }
 
+TEST (EnvelopeSlider, IsLabelledAndLeavesTheHostsFocusAlone)
+{
+    EnvelopeSlider slider{ juce::Font (10.0f) };
+    EXPECT_EQ (slider.getTitle(), "Filter envelope");
+    EXPECT_TRUE (slider.getWantsKeyboardFocus());
+    EXPECT_FALSE (slider.getMouseClickGrabsKeyboardFocus()) << "a click would take the focus from the host";
+    EXPECT_TRUE (slider.getTooltip().startsWith ("Filter envelope: INT/EXT source"));
+}
+
 TEST (EnvelopeSlider, CompactTrackMapsClicksAcrossTheRange)
 {
     const std::pair<float, float> cases[] = {

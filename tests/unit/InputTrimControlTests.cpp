@@ -51,6 +51,7 @@ TEST (InputTrim, BindsItselfToInputGainAndIsLabelled)
     EXPECT_EQ (t.trim.getComponentID(), "inGain");
     EXPECT_EQ (t.trim.getTitle(), "Input gain");
     EXPECT_TRUE (t.trim.getWantsKeyboardFocus());
+    EXPECT_FALSE (t.trim.getMouseClickGrabsKeyboardFocus()) << "a click would take the focus from the host";
     EXPECT_TRUE (t.trim.getTooltip().startsWith ("Input gain before processing."));
 }
 

@@ -72,6 +72,7 @@ TEST (LockTimeHandle, IsBoundAndLabelledAsTheEditorExpects)
     EXPECT_EQ (h.handle.getTooltip(), "Adjusts locked loop time");
     EXPECT_EQ (h.handle.getProperties()["kelvoScreenParameter"].toString(), "lockTimeOffset");
     EXPECT_TRUE (h.handle.getWantsKeyboardFocus());
+    EXPECT_FALSE (h.handle.getMouseClickGrabsKeyboardFocus()) << "a click would take the focus from the host";
 }
 
 TEST (LockTimeHandle, ScreenReadersSeeASliderThatSetsTheOffsetAsOneGesture)
