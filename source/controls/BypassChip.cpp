@@ -1,5 +1,6 @@
 #include "controls/BypassChip.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/DrawingRoutines.h"
 
 BypassChip::BypassChip (kelvo::LookAndFeel& lf)
@@ -19,6 +20,7 @@ void BypassChip::bindTo (juce::RangedAudioParameter& bypass, juce::UndoManager* 
         [this] (float value)
         {
             bypassed = value > 0.5f;
+            kelvo::accessibility::announceValueChange (*this);
             repaint();
         },
         undoManager);
@@ -29,6 +31,14 @@ void BypassChip::flip()
 {
     if (attachment != nullptr && isEnabled())
         attachment->setValueAsCompleteGesture (bypassed ? 0.0f : 1.0f);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BypassChip::createAccessibilityHandler()
+{
+    // Checked while the effect runs, as the lit symbol shows.
+    return std::make_unique<kelvo::accessibility::SwitchHandler> (
+        *this, juce::AccessibilityRole::toggleButton, [this] { flip(); }, nullptr,
+        [this] { return !bypassed; });
 }
 
 void BypassChip::mouseUp (const juce::MouseEvent&)

@@ -1,5 +1,6 @@
 #include "controls/ThreePositionSwitch.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/ControlAnimation.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/LabelPaths.h"
@@ -44,7 +45,11 @@ ThreePositionSwitch::ThreePositionSwitch (juce::RangedAudioParameter& parameter,
     stopTimer();
 }
 
-ThreePositionSwitch::~ThreePositionSwitch() = default;
+ThreePositionSwitch::~ThreePositionSwitch()
+{
+    // Closing the editor with the button still held must not leave the host's gesture open.
+    endDrag();
+}
 
 void ThreePositionSwitch::setLabelFont (const juce::Font& font)
 {
@@ -65,6 +70,7 @@ void ThreePositionSwitch::parameterChanged (float plainValue)
     else
         displayedPosition = (float) targetIndex;
 
+    accessibility::announceValueChange (*this);
     repaint();
 }
 
@@ -104,11 +110,35 @@ void ThreePositionSwitch::mouseDrag (const juce::MouseEvent& e)
 
 void ThreePositionSwitch::mouseUp (const juce::MouseEvent&)
 {
+    endDrag();
+}
+
+void ThreePositionSwitch::endDrag()
+{
     if (!dragging)
         return;
 
     attachment->endGesture();
     dragging = false;
+}
+
+void ThreePositionSwitch::enablementChanged()
+{
+    if (!isEnabled())
+        endDrag();
+}
+
+void ThreePositionSwitch::select (int index)
+{
+    if (isEnabled())
+        attachment->setValueAsCompleteGesture ((float) values[(size_t) juce::jlimit (0, 2, index)]);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ThreePositionSwitch::createAccessibilityHandler()
+{
+    return std::make_unique<accessibility::SwitchHandler> (
+        *this, juce::AccessibilityRole::comboBox, [this] { select ((targetIndex + 1) % 3); },
+        [this] { return labels[(size_t) targetIndex]; });
 }
 
 bool ThreePositionSwitch::keyPressed (const juce::KeyPress& key)
@@ -127,9 +157,7 @@ bool ThreePositionSwitch::keyPressed (const juce::KeyPress& key)
     else
         return false;
 
-    if (isEnabled())
-        attachment->setValueAsCompleteGesture ((float) values[(size_t) juce::jlimit (0, 2, index)]);
-
+    select (index);
     return true;
 }
 

@@ -41,6 +41,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void enablementChanged() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     ThreePositionSwitch (juce::RangedAudioParameter&, const juce::Font&, const Labels&, const Values&,
@@ -48,6 +50,8 @@ private:
 
     void parameterChanged (float plainValue);
     static int indexAt (float y) noexcept;
+    void select (int index);
+    void endDrag();
     void paintThumb (juce::Graphics&) const;
     void paintLabels (juce::Graphics&) const;
 

@@ -1,5 +1,6 @@
 #include "controls/ToggleSwitch.h"
 
+#include "controls/ControlAccessibility.h"
 #include "controls/ControlAnimation.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/LabelPaths.h"
@@ -74,6 +75,7 @@ void ToggleSwitch::parameterChanged (float plainValue)
     else
         position = leftSelected ? 1.0f : 0.0f;
 
+    accessibility::announceValueChange (*this);
     repaint();
 }
 
@@ -93,6 +95,18 @@ void ToggleSwitch::timerCallback()
 void ToggleSwitch::choose (bool left)
 {
     attachment->setValueAsCompleteGesture (left == leftMeansOn ? 1.0f : 0.0f);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ToggleSwitch::createAccessibilityHandler()
+{
+    return std::make_unique<accessibility::SwitchHandler> (
+        *this, juce::AccessibilityRole::comboBox,
+        [this]
+        {
+            if (isEnabled())
+                choose (!leftSelected);
+        },
+        [this] { return leftSelected ? leftLabel : rightLabel; });
 }
 
 void ToggleSwitch::mouseUp (const juce::MouseEvent& e)

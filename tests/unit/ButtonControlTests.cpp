@@ -413,6 +413,21 @@ TEST (BypassChip, SpaceAndReturnFlipIt)
     EXPECT_EQ (s.gestures.pairs(), 2);
 }
 
+TEST (BypassChip, ScreenReadersSeeAPowerSwitchThatIsOnWhileTheEffectRuns)
+{
+    ChipRig s;
+    const auto handler = s.chip.createAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::toggleButton);
+    EXPECT_EQ (handler->getTitle(), "Power");
+    EXPECT_TRUE (handler->getCurrentState().isChecked());
+
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_TRUE (s.chip.isBypassed());
+    EXPECT_FALSE (handler->getCurrentState().isChecked());
+    EXPECT_EQ (s.gestures.pairs(), 1);
+}
+
 TEST (BypassChip, FollowsTheHost)
 {
     ChipRig s;

@@ -333,3 +333,64 @@ TEST (ToggleSwitch, OpensAtItsSideAndSlidesOnlyWhileMoving)
     EXPECT_FALSE (s.slide->isAnimating());
 }
 } // namespace
+
+namespace
+{
+//==============================================================================
+TEST (ThreePositionSwitch, ADragEndsItsGestureWhenTheSwitchIsDisabledOrDestroyed)
+{
+    for (const auto destroy : { false, true })
+    {
+        FilterSwitchRig s (0.0f);
+        ControlInput input (*s.selector);
+        input.down ({ 20.0f, 13.6f });
+        input.dragTo ({ 20.0f, 50.0f });
+
+        if (destroy)
+            s.selector.reset();
+        else
+            s.selector->setEnabled (false);
+
+        EXPECT_EQ (s.gestures.pairs(), 1) << (destroy ? "destroyed" : "disabled");
+        input.up(); // reaches nothing, or a disabled switch: no second end
+        EXPECT_EQ (s.gestures.pairs(), 1);
+        EXPECT_EQ (s.rig.plain (id::filterType), 2.0f);
+    }
+}
+
+TEST (SwitchAccessibility, ScreenReadersReadTheChoiceAndPressLikeAClick)
+{
+    FilterSwitchRig filter (1.0f);
+    SlideRig sync (id::sync, "SYNC", "MS", true, 1.0f);
+
+    struct Case
+    {
+        juce::Component& control;
+        std::unique_ptr<juce::AccessibilityHandler> handler;
+        const char* title;
+        const char* before;
+        const char* after;
+    };
+
+    Case cases[] = { { *filter.selector, filter.selector->createAccessibilityHandler(), "HP / LP / NH", "LP",
+                       "NH" },
+                     { *sync.slide, sync.slide->createAccessibilityHandler(), "SYNC / MS", "SYNC", "MS" } };
+
+    for (auto& [control, handler, title, before, after] : cases)
+    {
+        EXPECT_TRUE (control.getWantsKeyboardFocus()) << title;
+        EXPECT_FALSE (control.getMouseClickGrabsKeyboardFocus()) << title;
+
+        EXPECT_EQ (handler->getTitle(), juce::String (title));
+        ASSERT_NE (handler->getValueInterface(), nullptr);
+        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), juce::String (before));
+
+        ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), juce::String (after));
+    }
+
+    EXPECT_EQ (filter.gestures.pairs(), 1);
+    EXPECT_EQ (sync.gestures->pairs(), 1);
+    EXPECT_EQ (sync.rig.plain (id::sync), 0.0f);
+}
+} // namespace
