@@ -19,6 +19,7 @@
 #include "theme/Resources.h"
 #include "theme/VectorArt.h"
 
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -158,7 +159,24 @@ namespace
             button.setVisible (true);
         }
 
-        static Cell shoot (juce::Component& c, const juce::String& caption)
+        /** How long one paint takes at scale 2, averaged over a few, so a slow paint shows up. */
+        static void reportPaintTime (juce::Component& c, const juce::String& caption)
+        {
+            constexpr int paints = 20;
+            const juce::Image canvas (juce::Image::ARGB, 2 * c.getWidth(), 2 * c.getHeight(), true,
+                                      juce::SoftwareImageType());
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            for (int n = 0; n < paints; ++n)
+            {
+                juce::Graphics g (canvas);
+                g.addTransform (juce::AffineTransform::scale (2.0f));
+                c.paintEntireComponent (g, false);
+            }
+            const auto ms = (juce::Time::getMillisecondCounterHiRes() - start) / paints;
+            std::cout << "  " << caption << ": " << juce::String (ms, 3) << " ms per paint at scale 2\n";
+        }
+
+        static Cell shoot (juce::Component& c, const juce::String& caption, bool timed = true)
         {
             Cell cell{ caption, {}, c.getWidth(), c.getHeight() };
             for (int i = 0; i < 2; ++i)
@@ -172,6 +190,9 @@ namespace
                 c.paintEntireComponent (g, false);
                 cell.picture[i] = image;
             }
+
+            if (timed)
+                reportPaintTime (c, caption);
             return cell;
         }
 
@@ -259,7 +280,7 @@ namespace
                 // The editor paints the bevel ring behind the button, 136 units across.
                 juce::Component backdrop;
                 backdrop.setSize (140, 140);
-                auto cell = shoot (backdrop, caption);
+                auto cell = shoot (backdrop, caption, false);
                 for (int i = 0; i < 2; ++i)
                 {
                     const auto scale = (float) (i + 1);
@@ -269,6 +290,7 @@ namespace
                     g.setOrigin ({ 14, 14 });
                     lock.paintEntireComponent (g, false);
                 }
+                reportPaintTime (lock, caption);
                 return cell;
             };
 
