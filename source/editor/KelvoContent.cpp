@@ -1,5 +1,6 @@
 #include "editor/KelvoContent.h"
 
+#include "controls/LedSocket.h"
 #include "controls/TimeKnobLook.h"
 #include "editor/ScreenReadout.h"
 #include "editor/TooltipTexts.h"
@@ -7,6 +8,7 @@
 #include "processor/ParameterIds.h"
 #include "state/PresetFile.h"
 #include "theme/Palette.h"
+#include "theme/Resources.h"
 
 #include <cmath>
 
@@ -16,7 +18,27 @@ using namespace kelvo;
 
 constexpr juce::uint32 toggleOnColour = 0xffe9a13b;
 constexpr juce::uint32 lockOnColour = 0xffffc96a;
+constexpr juce::uint32 ledColour = 0xffffad36;
 constexpr float labelHeight = 10.0f;
+
+// The smallest part of the image that holds every pixel more than faintly visible (alpha above
+// 96), so that the lock image fills the button's face.
+juce::Image cropToVisible (const juce::Image& image)
+{
+    if (!image.isValid())
+        return image;
+
+    juce::Rectangle<int> visible;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() > 96)
+                visible =
+                    visible.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : visible.getUnion ({ x, y, 1, 1 });
+
+    return visible.isEmpty() ? image : image.getClippedImage (visible).createCopy();
+}
 
 float rawValue (const juce::AudioProcessorValueTreeState& state, const char* parameterId, float fallback)
 {
@@ -45,14 +67,12 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
                   [this] (const juce::String& parameterId)
                   { setScreenParameter (screen::screenNameFor (parameterId)); })
     , dialogs (processorToUse, *this, [this] { refreshPresetList (processor.presetState.getPresetName()); })
+    , panel (*this, mainLook.monoRegular)
+    , lastMeterTime (juce::Time::getMillisecondCounterHiRes())
 {
     auto& undoManager = processor.undoManager;
 
     lockTimeHandle = std::make_unique<KelvoLockTimeHandle>();
-    syncSwitch = std::make_unique<juce::ToggleButton> ("SYNC");
-    sourceSwitch = std::make_unique<juce::ToggleButton> ("EXT");
-    bypassChip = std::make_unique<juce::ToggleButton> ("Power");
-    filterModeSwitch = std::make_unique<juce::ComboBox> ("filterType");
 
     visualizer.setInterceptsMouseClicks (false, false);
     filterCurve.setInterceptsMouseClicks (false, false);
@@ -76,7 +96,7 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
         sliderAttachments.push_back (
             std::make_unique<juce::SliderParameterAttachment> (*parameter, envelopeSlider, &undoManager));
 
-    bindButton (lockButton, id::lock, juce::Colour (lockOnColour));
+    setUpToggles();
 
     if (auto* parameter = state.getParameter (id::lockTimeOffset))
         lockTimeHandle->attach (*parameter, &undoManager);
@@ -88,30 +108,13 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
     lockTimeHandle->onChange = [this] (float) { setScreenParameter (id::lockTimeOffset); };
     lockTimeHandle->setActive (rawValue (state, id::lock, 0.0f) > 0.5f);
 
-    bindButton (muteToggle, id::srcMute, juce::Colour (toggleOnColour));
-    bindButton (pingPongToggle, id::pingPong, juce::Colour (toggleOnColour));
-
-    jitterToggle.addAndMakeVisible (jitterInner);
-    jitterInner.setBounds (0, 0, layout::jitterToggle.getWidth(), layout::jitterToggle.getHeight());
-    jitterInner.setComponentID (id::lockJitter);
-    bindButton (jitterInner, id::lockJitter, juce::Colour (toggleOnColour));
-
-    bindButton (*bypassChip, id::bypass, juce::Colour (toggleOnColour));
+    bypassChip = std::make_unique<BypassChip> (mainLook);
+    if (auto* parameter = state.getParameter (id::bypass))
+        bypassChip->bindTo (*parameter, &undoManager);
     bypassChip->setWantsKeyboardFocus (true);
     bypassChip->setTitle ("Power");
 
-    bindButton (*sourceSwitch, id::scSource, juce::Colour (toggleOnColour));
-    sourceSwitch->setWantsKeyboardFocus (true);
-    sourceSwitch->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-
-    filterModeSwitch->addItemList ({ "HP", "LP", "NH" }, 1);
-    filterModeSwitch->setTitle ("Filter mode");
-    filterModeSwitch->setDescription ("High-pass, low-pass or notch. Use up and down arrows to select.");
-    filterModeSwitch->setWantsKeyboardFocus (true);
-    filterModeSwitch->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    if (auto* parameter = state.getParameter (id::filterType))
-        comboAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (
-            *parameter, *filterModeSwitch, &undoManager));
+    createSwitches();
 
     timeKnob = createTimeKnob (state, &undoManager);
     if (timeKnob == nullptr)
@@ -124,10 +127,9 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
     timeKnob->onContextRequest = [this] (juce::RangedAudioParameter& parameter)
     { openValueEntry (parameter.getParameterID(), *timeKnob); };
 
-    bindButton (*syncSwitch, id::sync, juce::Colour (toggleOnColour));
-    syncSwitch->setWantsKeyboardFocus (true);
-    syncSwitch->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-
+    undoButton.setIcon (theme::outlineOf (theme::loadDrawable (theme::Graphic::undoArrow).get()), true);
+    undoButton.setRoundedSides (true, false);
+    saveButton.setIcon (theme::outlineOf (theme::loadDrawable (theme::Graphic::save).get()), true);
     undoButton.onClick = [this] { undo(); };
     saveButton.onClick = [this] { dialogs.openSaveWindow(); };
     undoButton.setTooltip ({});
@@ -169,7 +171,59 @@ KelvoContent::~KelvoContent()
 
     sliderAttachments.clear();
     buttonAttachments.clear();
-    comboAttachments.clear();
+}
+
+void KelvoContent::setUpToggles()
+{
+    const auto font = LookAndFeel::fontOf (mainLook.monoRegular, labelHeight);
+    const auto drawLed = [] (juce::Graphics& g, juce::Point<float> centre, float level)
+    { drawLedSocket (g, centre, level, juce::Colour (ledColour)); };
+    const auto body = [] { return theme::loadDrawable (theme::Graphic::toggleBody); };
+
+    lockButton.setLabelFont (font);
+    lockButton.setImages (cropToVisible (theme::loadImage (theme::Graphic::lockNaturalAmber)), {});
+    bindButton (lockButton, id::lock, juce::Colour (lockOnColour));
+
+    auto& jitter = jitterToggle.getToggle();
+
+    for (auto* toggle : { &muteToggle, &pingPongToggle, &jitter })
+    {
+        toggle->setLabelFont (font);
+        toggle->drawLed = drawLed;
+    }
+
+    muteToggle.setArtwork (body(), theme::loadDrawable (theme::Graphic::toggleMuteLabel));
+    pingPongToggle.setArtwork (body(), theme::loadDrawable (theme::Graphic::togglePingLabel));
+    jitter.setArtwork (body(), nullptr);
+    jitter.setComponentID (id::lockJitter);
+
+    bindButton (muteToggle, id::srcMute, juce::Colour (toggleOnColour));
+    bindButton (pingPongToggle, id::pingPong, juce::Colour (toggleOnColour));
+    bindButton (jitter, id::lockJitter, juce::Colour (toggleOnColour));
+}
+
+void KelvoContent::createSwitches()
+{
+    auto& undoManager = processor.undoManager;
+    const auto font = LookAndFeel::fontOf (mainLook.monoRegular, labelHeight);
+    const auto slideSwitch =
+        [&] (const char* parameterId, const char* left, const char* right, bool leftMeansOn)
+    {
+        auto created = std::make_unique<ToggleSwitch> (
+            *state.getParameter (parameterId), left, right,
+            theme::loadSwitchDrawable (theme::Graphic::switchTrack),
+            theme::loadSwitchDrawable (theme::Graphic::switchThumb), &undoManager, leftMeansOn);
+        created->setLabelFont (font);
+        return created;
+    };
+
+    sourceSwitch = slideSwitch (id::scSource, "INT", "EXT", false);
+    syncSwitch = slideSwitch (id::sync, "SYNC", "MS", true);
+
+    filterModeSwitch = ThreePositionSwitch::create (*state.getParameter (id::filterType), font,
+                                                    { "HP", "LP", "NH" }, { 0, 1, 2 }, &undoManager);
+    filterModeSwitch->setTitle ("Filter mode");
+    filterModeSwitch->setDescription ("High-pass, low-pass or notch. Use up and down arrows to select.");
 }
 
 void KelvoContent::bindKnob (UserSlider& slider, const layout::Knob& knob)
@@ -224,7 +278,7 @@ void KelvoContent::setTooltips()
     lockButton.setTooltip (tooltips::textFor ("freeze"));
     knob (id::lockSat).setTooltip (tooltips::textFor ("sat"));
     knob (id::lockRing).setTooltip (tooltips::textFor ("ring"));
-    jitterInner.setTooltip (tooltips::textFor ("jitter"));
+    jitterToggle.getToggle().setTooltip (tooltips::textFor ("jitter"));
     knob (id::scDuck).setTooltip (tooltips::textFor ("duck"));
     sourceSwitch->getProperties().set (tooltips::property, tooltips::textFor ("scSource"));
     envelopeSlider.setTooltip (tooltips::textFor ("filterEnv"));
@@ -275,9 +329,7 @@ void KelvoContent::resized()
 
 void KelvoContent::paint (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient::vertical (palette::panelTop.colour(), 0.0f,
-                                                       palette::panelBottom.colour(), (float) getHeight()));
-    g.fillAll();
+    panel.paint (g);
 }
 
 juce::Slider& KelvoContent::knob (const juce::String& parameterId)
@@ -369,6 +421,7 @@ void KelvoContent::refreshPresetList (const juce::String& currentName)
 
 void KelvoContent::prepareLayers (float physicalScale)
 {
+    panel.prepare (physicalScale);
     visualizer.prepareLayers (physicalScale);
     filterCurve.prepareLayers (physicalScale);
 }
@@ -429,7 +482,7 @@ void KelvoContent::tick (double nowMs)
         presetCombo.setText (name, juce::dontSendNotification);
 
     stepEnvelope (nowMs);
-    stepMeters();
+    stepMeters (nowMs);
 }
 
 void KelvoContent::stepEnvelope (double nowMs)
@@ -444,14 +497,25 @@ void KelvoContent::stepEnvelope (double nowMs)
         envelope.curveFrequency (rawValue (state, id::filterHz, 0.0f), feed.cutoffHz.load()));
 }
 
-void KelvoContent::stepMeters()
+namespace
 {
-    const auto peaks = processor.displayFeed.takePeaks();
-    const auto anyPeak = std::any_of (peaks.begin(), peaks.end(), [] (float p) { return p > 0.0f; });
+bool sameMeters (const meter::StereoChannels& a, const meter::StereoChannels& b)
+{
+    const auto same = [] (const meter::MeterChannel& x, const meter::MeterChannel& y) {
+        return x.level == y.level && x.peak == y.peak && x.holdTime == y.holdTime && x.clipTime == y.clipTime;
+    };
+    return same (a[0], b[0]) && same (a[1], b[1]);
+}
+} // namespace
 
-    // At rest (no signal, meters fallen back) the meter area is left alone.
-    if (anyPeak || metersMoving)
-        repaint (layout::meterArea);
+void KelvoContent::stepMeters (double nowMs)
+{
+    const auto before = std::pair (panel.inputMeter.getChannels(), panel.outputMeter.getChannels());
+    panel.advanceMeters (processor.displayFeed.takePeaks(), (nowMs - lastMeterTime) / 1000.0);
+    lastMeterTime = nowMs;
 
-    metersMoving = anyPeak;
+    // Meters at rest (no signal, fallen back) leave the area alone.
+    if (!sameMeters (before.first, panel.inputMeter.getChannels()) ||
+        !sameMeters (before.second, panel.outputMeter.getChannels()))
+        repaint (PanelLayers::meterRepaintArea());
 }

@@ -1,21 +1,28 @@
 #pragma once
 
 #include "controls/BarComboLookAndFeel.h"
+#include "controls/BypassChip.h"
 #include "controls/DualModeKnob.h"
 #include "controls/EnvelopeSlider.h"
 #include "controls/GraphiteKnobLookAndFeel.h"
+#include "controls/IconButton.h"
 #include "controls/InputTrimControl.h"
+#include "controls/KelvoJitterToggle.h"
 #include "controls/KelvoLockTimeHandle.h"
 #include "controls/KelvoLookAndFeel.h"
+#include "controls/LedToggle.h"
+#include "controls/NaturalAmberLockButton.h"
+#include "controls/ThreePositionSwitch.h"
+#include "controls/ToggleSwitch.h"
 #include "controls/UserSlider.h"
 #include "editor/BufferVisualizer.h"
 #include "editor/EditorLayout.h"
 #include "editor/EnvelopeWatch.h"
 #include "editor/FilterCurve.h"
+#include "editor/PanelLayers.h"
 #include "editor/PresetCombo.h"
 #include "editor/PresetDialogs.h"
 #include "editor/ScreenWatch.h"
-#include "editor/StandInControls.h"
 #include "editor/ValueEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -84,11 +91,13 @@ private:
     void createLabels();
     void bindKnob (kelvo::UserSlider& slider, const layout::Knob& knob);
     void bindButton (juce::Button& button, const char* parameterId, juce::Colour onColour);
+    void createSwitches();
+    void setUpToggles();
     void addChildrenInStackingOrder();
     void setTooltips();
 
     void stepEnvelope (double nowMs);
-    void stepMeters();
+    void stepMeters (double nowMs);
 
     DelayProcessor& processor;
     juce::AudioProcessorValueTreeState& state;
@@ -106,20 +115,19 @@ private:
     EnvelopeWatch envelope;
 
     std::unique_ptr<kelvo::DualModeKnob> timeKnob;
-    juce::ToggleButton lockButton{ "LOCK" };
+    skin::NaturalAmberLockButton lockButton{ "LOCK" };
     std::unique_ptr<KelvoLockTimeHandle> lockTimeHandle;
     std::unique_ptr<vantrel::InputTrimControl> inputTrim;
-    juce::ToggleButton muteToggle{ "MUTE SOURCE" };
-    std::unique_ptr<juce::ToggleButton> syncSwitch, sourceSwitch;
-    juce::ToggleButton pingPongToggle{ "PING PONG" };
-    juce::ToggleButton jitterInner{ "JITTER" };
-    standin::Placeholder jitterToggle;
-    std::unique_ptr<juce::ToggleButton> bypassChip;
+    kelvo::LedToggle muteToggle{ "MUTE SOURCE" };
+    std::unique_ptr<kelvo::ToggleSwitch> syncSwitch, sourceSwitch;
+    kelvo::LedToggle pingPongToggle{ "PING PONG" };
+    KelvoJitterToggle jitterToggle{ "JITTER" };
+    std::unique_ptr<BypassChip> bypassChip;
     juce::OwnedArray<juce::Label> labels;
     BufferVisualizer visualizer;
     FilterCurve filterCurve;
-    std::unique_ptr<juce::ComboBox> filterModeSwitch;
-    juce::TextButton undoButton{ "undo" }, saveButton{ "save" };
+    std::unique_ptr<kelvo::ThreePositionSwitch> filterModeSwitch;
+    IconButton undoButton{ "undo" }, saveButton{ "save" };
     kelvo::PresetCombo presetCombo;
     ValueEntry valueEntry;
     juce::Array<juce::File> presetFiles;
@@ -127,9 +135,10 @@ private:
 
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
-    std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> comboAttachments;
 
-    bool metersMoving = false;
+    // The painted panel: background, logo, version text and the level meters.
+    PanelLayers panel;
+    double lastMeterTime = 0.0;
 
     std::unique_ptr<juce::VBlankAttachment> visualizerRefresh;
 
