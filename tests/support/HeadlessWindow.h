@@ -79,6 +79,7 @@ public:
     // the window's coordinates; events are 250 ms apart, so two clicks never make a double-click.
     void moveMouse (juce::Point<float> p) { send (p, {}); }
     void press (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void dragTo (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
     void release (juce::Point<float> p) { send (p, {}); }
 
     void click (juce::Point<float> p)

@@ -264,6 +264,22 @@ TEST (ToggleSwitch, IgnoresDrags)
     }
 }
 
+TEST (ToggleSwitch, IgnoresADragThatTheWindowReports)
+{
+    // Through JUCE's own mouse handling, which decides what counts as a drag.
+    SlideRig s (id::sync, "SYNC", "MS", true, 0.0f);
+    s.window.moveMouse ({ 100.0f, 11.0f });
+    s.window.press ({ 100.0f, 11.0f });
+    s.window.dragTo ({ 60.0f, 11.0f });
+    s.window.dragTo ({ 10.0f, 11.0f });
+    s.window.release ({ 10.0f, 11.0f });
+    EXPECT_EQ (s.rig.plain (id::sync), 0.0f);
+
+    s.window.click ({ 10.0f, 11.0f });
+    EXPECT_EQ (s.rig.plain (id::sync), 1.0f) << "a click there does choose SYNC";
+    EXPECT_EQ (s.gestures->pairs(), 1);
+}
+
 TEST (ToggleSwitch, LightsTheCaptionOfTheParametersState)
 {
     EXPECT_TRUE (SlideRig (id::sync, "SYNC", "MS", true, 1.0f).slide->isLeftSelected());
