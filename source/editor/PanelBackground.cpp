@@ -1,12 +1,11 @@
 #include "editor/PanelBackground.h"
 
+#include "controls/NaturalAmberLockButton.h"
 #include "editor/PanelEngraving.h"
 #include "theme/Palette.h"
 
 namespace
 {
-const juce::Point<float> lockButtonCentre{ 334.0f, 246.0f };
-constexpr float bevelRingOuterRadius = 68.0f;
 constexpr float panelCorner = 8.0f;
 
 void fillPanel (juce::Graphics& g, juce::Rectangle<float> bounds)
@@ -19,10 +18,6 @@ void fillPanel (juce::Graphics& g, juce::Rectangle<float> bounds)
     g.fillRoundedRectangle (bounds, panelCorner);
 }
 
-void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> target)
-{
-    g.drawImage (image, target, juce::RectanglePlacement::stretchToFit);
-}
 } // namespace
 
 PanelBackground::PanelBackground (juce::Typeface::Ptr monoRegular)
@@ -34,12 +29,6 @@ PanelBackground::PanelBackground (juce::Typeface::Ptr monoRegular)
 void PanelBackground::setTexture (juce::Image panelTexture)
 {
     texture = std::move (panelTexture);
-    cache.clear();
-}
-
-void PanelBackground::setBevelRing (juce::Image ring)
-{
-    bevelRing = std::move (ring);
     cache.clear();
 }
 
@@ -72,13 +61,10 @@ void PanelBackground::render (juce::Graphics& g) const
         juce::Path panel;
         panel.addRoundedRectangle (bounds, panelCorner);
         g.reduceClipRegion (panel);
-        drawStretched (g, texture, bounds);
+        g.drawImage (texture, bounds, juce::RectanglePlacement::stretchToFit);
     }
 
-    if (bevelRing.isValid())
-        drawStretched (g, bevelRing,
-                       juce::Rectangle<float> (2.0f * bevelRingOuterRadius, 2.0f * bevelRingOuterRadius)
-                           .withCentre (lockButtonCentre));
+    skin::NaturalAmberLockButton::drawBevelRing (g, layout::lockButton.toFloat().getCentre(), 1.0f);
 
     knobShadows.draw (g);
 

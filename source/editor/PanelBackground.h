@@ -18,7 +18,6 @@ public:
 
     // Each of these changes the picture, so the next paint renders the layer again.
     void setTexture (juce::Image panelTexture);
-    void setBevelRing (juce::Image ring);
     void setKnobs (std::vector<KnobShadows::Spot>);
 
     // Renders the layer (and the knob shadows in it) for this physical scale, unless held.
@@ -34,7 +33,7 @@ public:
 
 private:
     juce::Typeface::Ptr typeface;
-    juce::Image texture, bevelRing;
+    juce::Image texture;
     KnobShadows knobShadows;
     LayerCache cache;
 };

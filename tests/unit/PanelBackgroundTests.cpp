@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 juce::Image canvas (int w, int h)
@@ -205,5 +208,37 @@ TEST (PanelLayers, WithoutTheTextureThePanelIsItsGradientAndTheWordmarkIsEngrave
     const auto grained =
         paintedAt (1.0f, { 0, 0, 495, 457 }, [&] (juce::Graphics& g) { textured.paint (g); });
     EXPECT_NE (grained.getPixelAt (250, y), pixel) << "the texture lies over the gradient";
+}
+} // namespace
+
+namespace
+{
+TEST (PanelLayers, MetersTakeBadTickTimesAsNoTime)
+{
+    juce::Component content;
+    PanelLayers layers (content, look().monoRegular);
+    const auto dbOf = [] (float gain) { return 20.0f * std::log10 (gain); };
+
+    layers.advanceMeters ({ 1.0f, 0.0f, 0.0f, 0.5f }, 0.0);
+    layers.advanceMeters ({ 0.0f, 0.0f, 0.0f, 0.0f }, 0.5);
+    EXPECT_NEAR (dbOf (layers.inputMeter.getChannels()[0].level), -12.0f, 0.05f);
+    EXPECT_NEAR (dbOf (layers.outputMeter.getChannels()[1].level), dbOf (0.5f) - 12.0f, 0.05f);
+    EXPECT_EQ (layers.inputMeter.getChannels()[1].level, 0.0f);
+    EXPECT_GT (layers.inputMeter.getChannels()[0].clipTime, 0.0f);
+    EXPECT_EQ (layers.outputMeter.getChannels()[1].clipTime, 0.0f);
+
+    // A clock that went backwards or a broken reading moves nothing.
+    const auto before = layers.inputMeter.getChannels()[0];
+    for (const auto bad : { -5.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        layers.advanceMeters ({ 0.0f, 0.0f, 0.0f, 0.0f }, bad);
+        EXPECT_EQ (layers.inputMeter.getChannels()[0].level, before.level);
+        EXPECT_EQ (layers.inputMeter.getChannels()[0].peak, before.peak);
+    }
+
+    layers.advanceMeters ({ 0.0f, 0.0f, 0.0f, 0.0f }, 10.0);
+    EXPECT_EQ (layers.inputMeter.getChannels()[0].level, 0.0f) << "all fallen back after 10 s";
+    EXPECT_EQ (layers.inputMeter.getChannels()[0].peak, 0.0f);
+    EXPECT_EQ (layers.inputMeter.getChannels()[0].clipTime, 0.0f);
 }
 } // namespace

@@ -43,14 +43,14 @@ namespace
         return image;
     }
 
+    // The meters at 60 Hz ticks: a full-scale peak, then half a second of silence.
     void clipping (PanelLayers& layers)
     {
-        layers.advanceMeters ({ 1.0f, 0.7f, 1.0f, 0.35f }, 0.016);
+        layers.advanceMeters ({ 1.0f, 0.7f, 1.0f, 0.35f }, 1.0 / 60.0);
     }
 
-    void fallingAfterPeak (PanelLayers& layers)
+    void halfASecondLater (PanelLayers& layers)
     {
-        layers.advanceMeters ({ 0.5f, 0.25f, 0.2f, 0.08f }, 0.016);
         for (int tick = 0; tick < 30; ++tick)
             layers.advanceMeters ({ 0.0f, 0.0f, 0.0f, 0.0f }, 1.0 / 60.0);
     }
@@ -89,7 +89,7 @@ std::vector<std::pair<juce::String, juce::Image>> panelSheets()
         write (closeUp (panel, meters, scale), "meters-clipping", scale);
     }
 
-    fallingAfterPeak (panel);
+    halfASecondLater (panel);
     for (const auto scale : { 1.0f, 2.0f })
         write (closeUp (panel, meters, scale), "meters-after-clipping", scale);
 
