@@ -231,8 +231,9 @@ TEST_F (HostState, IgnoresBlocksThatAreNotItsState)
     }
 }
 
-// Broken sessions found by fuzzing: JUCE's parser looped for ever on the first, read past the
-// block on the second; the third was restored and silenced the plug-in.
+// Broken sessions: JUCE's parser looped for ever on the first, read past the block on the second
+// and overflowed its stack expanding the third's entity; the last was restored and silenced the
+// plug-in.
 TEST_F (HostState, RefusesBrokenStatesAtOnceAndChangesNothing)
 {
     setEverything();
@@ -240,8 +241,8 @@ TEST_F (HostState, RefusesBrokenStatesAtOnceAndChangesNothing)
     setEverything();
     const auto before = valuesOf (*plugin);
 
-    for (const auto* name :
-         { "state-processing-instruction.bin", "state-invalid-utf8.bin", "state-nan-mix.bin" })
+    for (const auto* name : { "state-processing-instruction.bin", "state-invalid-utf8.bin",
+                              "state-recursive-entity.bin", "state-nan-mix.bin" })
     {
         const auto block = testData (name);
         expectReturnsWithin (10s, name, [&] { restoreComponentState (*plugin, block); });

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P (
         XmlCase{ "processing instruction in content", R"(<PARAMS><??>")", false },
         XmlCase{ "processing instruction before the root", declaration + "<?php x?><PARAMS/>", false },
         XmlCase{ "processing instruction in a close tag's place", "<PARAMS></PARAMS<?>", false },
-        XmlCase{ "document type", R"(<!DOCTYPE PARAMS [<!ENTITY a "&a;">]><PARAMS>&a;</PARAMS>)", false },
+        XmlCase{ "document type", R"(<!DOCTYPE PARAMS [<!ENTITY a "x&a;x">]><PARAMS v="&a;"/>)", false },
         XmlCase{ "unterminated declaration", R"(<?xml version="1.0" <PARAMS/>)", false },
         XmlCase{ "unterminated comment", "<PARAMS><!-- </PARAMS>", false },
         XmlCase{ "unterminated CDATA", "<PARAMS><![CDATA[ </PARAMS>", false },
@@ -166,8 +166,8 @@ protected:
 
 TEST_F (OutsideInput, BrokenHostStatesAreRefusedQuicklyAndChangeNothing)
 {
-    for (const auto* name :
-         { "state-processing-instruction.bin", "state-invalid-utf8.bin", "state-nan-mix.bin" })
+    for (const auto* name : { "state-processing-instruction.bin", "state-invalid-utf8.bin",
+                              "state-recursive-entity.bin", "state-nan-mix.bin" })
     {
         juce::MemoryBlock block;
         ASSERT_TRUE (testData (name).loadFileAsData (block)) << name;
