@@ -11,10 +11,13 @@ PresetState::PresetState (juce::AudioProcessor& processorToUse, juce::UndoManage
 {
     state.addListener (&nameListener);
     refreshPresetName (state);
+    release();
 }
 
 PresetState::~PresetState()
 {
+    // Held until the JUCE base has stopped its timer, after this body and the members.
+    hold();
     state.removeListener (&nameListener);
 }
 

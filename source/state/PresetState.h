@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/MessageThreadHold.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kelvo
@@ -9,7 +11,10 @@ namespace kelvo
 // name, kept as the root property "vantrelPresetName" and mirrored for readers on any thread.
 //
 // Lock order: stateLock, then the tree's own lock, then nameLock.
-class PresetState : public juce::AudioProcessorValueTreeState
+//
+// The message thread is held off while the state is built and destroyed (MessageThreadHold),
+// because the JUCE base runs its timer from its own constructor to its own destructor.
+class PresetState : private MessageThreadHold, public juce::AudioProcessorValueTreeState
 {
 public:
     static constexpr const char* presetNameProperty = "vantrelPresetName";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace
@@ -150,4 +151,33 @@ TEST (PresetState, SaveRestoreAndNameReadsFromSeveralThreadsStayConsistent)
     restorer.join();
     saver.join();
     EXPECT_EQ (oddNames.load(), 0);
+}
+
+// Inside a host the processor is built and destroyed on a host thread while JUCE's message thread
+// runs the parameter state's timer, which the JUCE base starts in its constructor and stops in its
+// destructor. ThreadSanitizer reported the timer call racing the construction of PresetState; here
+// this thread is the message thread, dispatching while another thread builds, uses and destroys
+// processors. The loop ends for good once stopped, so other tests of this process must not need it.
+TEST (PresetState, IsBuiltAndDestroyedOnAHostThreadWhileTheMessageThreadRunsTimers)
+{
+    std::thread hostThread (
+        []
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                auto processor = std::make_unique<DelayProcessor>();
+                set (*processor, "feedback", 0.1f * (float) (i + 1));
+
+                // Long enough for the state's 10 Hz timer to fire on the message thread.
+                std::this_thread::sleep_for (std::chrono::milliseconds (250));
+                const auto tree = processor->presetState.copyState();
+                EXPECT_FLOAT_EQ ((float) tree.getChildWithProperty ("id", "feedback").getProperty ("value"),
+                                 0.1f * (float) (i + 1));
+            }
+
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    hostThread.join();
 }
