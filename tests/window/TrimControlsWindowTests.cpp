@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using namespace kelvo::test;
@@ -59,49 +61,50 @@ struct HostedEditor
     juce::AudioProcessorEditor* editor = nullptr;
 };
 
+class TrimControlsInTheHostedEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "no X display";
+
+        ASSERT_TRUE (screen.isOpen());
+        host.emplace();
+        ASSERT_NE (host->editor, nullptr);
+    }
+
+    const XScreen screen;
+    std::optional<HostedEditor> host;
+};
+
 // The handle at rest (value 0) sits 50 units up-left of the lock button's centre (334, 246).
 const juce::Point<float> handleAtRest{ 334.0f - 35.355f, 246.0f - 35.355f };
 
-TEST (TrimControlsInTheHostedEditor, LockTimeHandleTurnsOnlyWhileTheLoopIsLocked)
+TEST_F (TrimControlsInTheHostedEditor, LockTimeHandleTurnsOnlyWhileTheLoopIsLocked)
 {
-    if (!haveDisplay())
-        GTEST_SKIP() << "no X display";
-
-    const XScreen screen;
-    ASSERT_TRUE (screen.isOpen());
-    HostedEditor host;
-    ASSERT_NE (host.editor, nullptr);
-
-    const auto from = host.onScreen (handleAtRest);
+    const auto from = host->onScreen (handleAtRest);
     const auto right = juce::Point<int> (juce::roundToInt (40.0f * canvasScale), 0);
 
     screen.drag (from, from + right);
-    EXPECT_NEAR (host.plain ("lockTimeOffset", -25.0f, 25.0f), 0.0f, 0.01f) << "moved while unlocked";
+    EXPECT_NEAR (host->plain ("lockTimeOffset", -25.0f, 25.0f), 0.0f, 0.01f) << "moved while unlocked";
 
-    parameter (*host.plugin, "lock").setValueNotifyingHost (1.0f);
+    parameter (*host->plugin, "lock").setValueNotifyingHost (1.0f);
     pumpMessages (300);
     screen.drag (from, from + right);
-    EXPECT_NEAR (host.plain ("lockTimeOffset", -25.0f, 25.0f), 10.0f, 0.6f)
+    EXPECT_NEAR (host->plain ("lockTimeOffset", -25.0f, 25.0f), 10.0f, 0.6f)
         << "40 units to the right are +10";
 }
 
-TEST (TrimControlsInTheHostedEditor, TrimFollowsADragAndPropertyTipsShowOnHover)
+TEST_F (TrimControlsInTheHostedEditor, TrimFollowsADragAndPropertyTipsShowOnHover)
 {
-    if (!haveDisplay())
-        GTEST_SKIP() << "no X display";
-
-    const XScreen screen;
-    ASSERT_TRUE (screen.isOpen());
-    HostedEditor host;
-    ASSERT_NE (host.editor, nullptr);
-
     // The trim's thumb at 0 dB, and 5 units up: 4 dB.
-    const auto thumb = host.onScreen ({ 316.0f + 11.5f, 349.0f + 33.0f });
-    screen.drag (thumb, host.onScreen ({ 316.0f + 11.5f, 349.0f + 28.0f }));
-    EXPECT_NEAR (host.plain ("inGain", -24.0f, 12.0f), 4.0f, 0.35f);
+    const auto thumb = host->onScreen ({ 316.0f + 11.5f, 349.0f + 33.0f });
+    screen.drag (thumb, host->onScreen ({ 316.0f + 11.5f, 349.0f + 28.0f }));
+    EXPECT_NEAR (host->plain ("inGain", -24.0f, 12.0f), 4.0f, 0.35f);
 
     // The sidechain source switch carries its tip as a component property.
-    const auto overSwitch = host.onScreen ({ 322.0f, 315.0f });
+    const auto overSwitch = host->onScreen ({ 322.0f, 315.0f });
     screen.moveTo (overSwitch.translated (-30, 0));
     pumpMessages (100);
     screen.moveTo (overSwitch);
