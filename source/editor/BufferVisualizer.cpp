@@ -1,9 +1,9 @@
 #include "editor/BufferVisualizer.h"
 
 #include "controls/KelvoLookAndFeel.h"
-#include "editor/MatrixText.h"
 #include "editor/ScreenPainters.h"
 #include "processor/DelayProcessor.h"
+#include "processor/ParameterIds.h"
 #include "theme/Palette.h"
 
 #include <cmath>
@@ -54,6 +54,17 @@ float playheadGlow (float playheadX, int j, int plotWidth)
     return std::min (1.0f, std::exp (-e * e / 32.0f) + trail);
 }
 
+// A bar shape in the plot: where both rounded ends lie outside the plot, what shows is a plain
+// rectangle, which costs far less to fill than a rounded one.
+void fillBarShape (juce::Graphics& g, juce::Rectangle<float> shape, float corner, float plotTopY,
+                   float plotBottomY)
+{
+    if (shape.getY() + corner <= plotTopY && shape.getBottom() - corner >= plotBottomY)
+        g.fillRect (shape);
+    else
+        g.fillRoundedRectangle (shape, corner);
+}
+
 void fillPlayheadBeam (juce::Graphics& g, float x, float top, float bottom, float width, juce::Colour colour)
 {
     juce::ColourGradient beam (colour.withAlpha (0.0f), x, top, colour.withAlpha (0.0f), x, bottom, false);
@@ -73,7 +84,37 @@ BufferVisualizer::BufferVisualizer (DelayProcessor& p, const kelvo::LookAndFeel*
     , layers (*this, 2, [this] (juce::Graphics& g, int layer) { paintLayer (g, layer); })
 {
     setInterceptsMouseClicks (false, false);
-    setOpaque (false);
+    layers.onPrepared = [this] (const kelvo::PixelGrid& grid)
+    { matrixTexts.prepare (everyMatrixText(), grid); };
+}
+
+kelvo::MatrixTextSprites::Text BufferVisualizer::statusText (const juce::String& word, bool glow) const
+{
+    return { word, { (float) getWidth() - 49.0f, 5.0f, 40.0f, 12.0f }, glow, true, 0.75f };
+}
+
+kelvo::MatrixTextSprites::Text BufferVisualizer::divisionText (const juce::String& text, bool lit) const
+{
+    return { text, { 9.0f, (float) Geometry (getLocalBounds()).stripY, 46.0f, 14.0f }, lit, false, 0.75f };
+}
+
+std::vector<kelvo::MatrixTextSprites::Text> BufferVisualizer::everyMatrixText() const
+{
+    std::vector<kelvo::MatrixTextSprites::Text> texts;
+    for (const auto glow : { false, true })
+    {
+        for (const auto* word : { "LIVE", "LOCKED" })
+            texts.push_back (statusText (word, glow));
+
+        VisualizerReadings forms;
+        texts.push_back (divisionText ("LOCK", glow));
+        for (const auto* name : kelvo::divisionNames)
+        {
+            forms.divisionName = name;
+            texts.push_back (divisionText (forms.divisionText(), glow));
+        }
+    }
+    return texts;
 }
 
 void BufferVisualizer::setReadout (const juce::String& text)
@@ -182,6 +223,7 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
     const auto running = readings.running();
     const auto playheadX = (float) snapshot.phaseSamples / (float) snapshot.lengthSamples * (float) plotWidth;
     const auto& heights = bars.heights();
+    const auto plotTopY = (float) plotTop, plotBottomY = (float) (plotTop + geo.plotHeight);
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (plotLeft, plotTop, plotWidth, geo.plotHeight);
@@ -198,15 +240,17 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
         if (heat > 0.005f)
         {
             g.setColour (palette::accent.withAlpha (0.045f * heat));
-            g.fillRoundedRectangle (x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f, 3.5f);
+            fillBarShape (g, { x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f, plotTopY,
+                          plotBottomY);
             g.setColour (palette::accent.withAlpha (0.11f * heat));
-            g.fillRoundedRectangle (x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f, 2.0f);
+            fillBarShape (g, { x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f, plotTopY,
+                          plotBottomY);
         }
 
         g.setColour (colour.withAlpha (lockAmount * 0.16f + 0.06f + heat * 0.1f));
         g.fillRect (x - 1.0f, yc - half - 1.5f, 3.4f, 2.0f * half + 3.0f);
         g.setColour (colour.interpolatedWith (palette::glowHot, 0.6f * heat * heat * heat));
-        g.fillRoundedRectangle (x, yc - half, 1.4f, 2.0f * half, 0.65f);
+        fillBarShape (g, { x, yc - half, 1.4f, 2.0f * half }, 0.65f, plotTopY, plotBottomY);
     }
 
     if (running && showing)
@@ -229,8 +273,7 @@ void BufferVisualizer::paintStatus (juce::Graphics& g) const
     g.setColour (colour);
     g.fillEllipse (juce::Rectangle<float> (2.4f, 2.4f)
                        .withCentre ({ w - 9.0f - kelvo::matrixTextWidth (word) * 0.75f - 5.5f, 9.8f }));
-    kelvo::drawMatrixText (g, word, { w - 49.0f, 5.0f, 40.0f, 12.0f }, colour, readings.statusGlows(), true,
-                           0.75f);
+    matrixTexts.draw (g, kelvo::PixelGrid::of (*this, g), statusText (word, readings.statusGlows()), colour);
 }
 
 void BufferVisualizer::paintTimeAxis (juce::Graphics& g) const
@@ -259,8 +302,8 @@ void BufferVisualizer::paintStrip (juce::Graphics& g) const
     const auto small = fontOf (look, false, 8.5f);
     const auto medium = fontOf (look, true, 10.0f);
 
-    kelvo::drawMatrixText (g, readings.divisionText(), row (9, 46), lit ? palette::accent : palette::textDim,
-                           lit, false, 0.75f);
+    matrixTexts.draw (g, kelvo::PixelGrid::of (*this, g), divisionText (readings.divisionText(), lit),
+                      lit ? palette::accent : palette::textDim);
 
     g.setFont (medium);
     g.setColour (palette::textPrimary);

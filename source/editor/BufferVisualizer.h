@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BarAnimation.h"
+#include "editor/MatrixText.h"
 #include "editor/ScreenLayerCache.h"
 #include "editor/VisualizerReadings.h"
 
@@ -58,6 +59,11 @@ private:
     void paintTimeAxis (juce::Graphics& g) const;
     void paintStrip (juce::Graphics& g) const;
 
+    // The status word and the division text in their boxes, as drawn, and every form they take.
+    kelvo::MatrixTextSprites::Text statusText (const juce::String& word, bool glow) const;
+    kelvo::MatrixTextSprites::Text divisionText (const juce::String& text, bool lit) const;
+    std::vector<kelvo::MatrixTextSprites::Text> everyMatrixText() const;
+
     DelayProcessor& processor;
     const kelvo::LookAndFeel* look;
     VisualizerTaps taps;
@@ -66,5 +72,6 @@ private:
     VisualizerReadings readings;
     bool lastEmpty = true;
     std::function<double()> clock;
+    kelvo::MatrixTextSprites matrixTexts;
     kelvo::ScreenLayerCache layers;
 };

@@ -68,34 +68,45 @@ namespace
     constexpr int numGlyphs = 128;
     constexpr float spaceAdvance = 4.0f, glyphAdvance = 6.0f;
 
-    juce::Path glyphPath (const GlyphRows& rows)
+    // The glyph's dots, each grown by `grow` on every side with its corner rounded to match: the
+    // region a stroke 2 × grow wide around the dots covers, where the dots are filled over it. A
+    // stroke scales with its path, so these serve every text size, and filling them costs a small
+    // part of stroking the dots.
+    juce::Path glyphPath (const GlyphRows& rows, float grow = 0.0f)
     {
         juce::Path path;
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 5; ++column)
                 if ((rows[(size_t) row] & (0x10 >> column)) != 0)
-                    path.addRoundedRectangle ((float) column + 0.07f, (float) row + 0.07f, 0.86f, 0.86f,
-                                              0.12f);
+                    path.addRoundedRectangle ((float) column + 0.07f - grow, (float) row + 0.07f - grow,
+                                              0.86f + 2.0f * grow, 0.86f + 2.0f * grow, 0.12f + grow);
         return path;
     }
 
-    // Built on first use and kept for the process's lifetime.
-    const std::array<juce::Path, numGlyphs>& glyphPaths()
+    struct Glyph
     {
-        static const auto paths = []
+        juce::Path dots, wideGlow, narrowGlow;
+    };
+
+    // Built on first use and kept for the process's lifetime.
+    const std::array<Glyph, numGlyphs>& glyphs()
+    {
+        static const auto built = []
         {
-            std::array<juce::Path, numGlyphs> built;
+            std::array<Glyph, numGlyphs> all;
             for (int c = 0; c < numGlyphs; ++c)
-                built[(size_t) c] = glyphPath (rowsOf ((juce::juce_wchar) c));
-            return built;
+            {
+                const auto rows = rowsOf ((juce::juce_wchar) c);
+                all[(size_t) c] = { glyphPath (rows), glyphPath (rows, 0.75f), glyphPath (rows, 0.275f) };
+            }
+            return all;
         }();
-        return paths;
+        return built;
     }
 
-    const juce::Path& glyphFor (juce::juce_wchar c)
+    const Glyph& glyphFor (juce::juce_wchar c)
     {
-        const auto& paths = glyphPaths();
-        return paths[(size_t) ((juce::uint32) c < (juce::uint32) numGlyphs ? c : '?')];
+        return glyphs()[(size_t) ((juce::uint32) c < (juce::uint32) numGlyphs ? c : '?')];
     }
 
     float advanceOf (juce::juce_wchar c)
@@ -122,13 +133,19 @@ void drawMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     const auto x0 = alignRight ? box.getRight() - width * scale : box.getX();
     const auto y0 = std::round (box.getCentreY() - 3.5f * scale);
 
-    juce::Path path;
+    juce::Path dots, wideGlow, narrowGlow;
     auto advance = 0.0f;
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        path.addPath (glyphFor (c),
-                      juce::AffineTransform::scale (scale).translated (x0 + advance * scale, y0));
+        const auto& glyph = glyphFor (c);
+        const auto place = juce::AffineTransform::scale (scale).translated (x0 + advance * scale, y0);
+        dots.addPath (glyph.dots, place);
+        if (glow)
+        {
+            wideGlow.addPath (glyph.wideGlow, place);
+            narrowGlow.addPath (glyph.narrowGlow, place);
+        }
         advance += advanceOf (c);
     }
 
@@ -138,11 +155,56 @@ void drawMatrixText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     if (glow)
     {
         g.setColour (colour.withMultipliedAlpha (0.065f));
-        g.strokePath (path, juce::PathStrokeType (1.5f * scale));
+        g.fillPath (wideGlow);
         g.setColour (colour.withMultipliedAlpha (0.12f));
-        g.strokePath (path, juce::PathStrokeType (0.55f * scale));
+        g.fillPath (narrowGlow);
     }
     g.setColour (colour);
-    g.fillPath (path);
+    g.fillPath (dots);
+}
+
+namespace
+{
+    // The pixels drawMatrixText may touch: its clip.
+    juce::Rectangle<int> spriteArea (juce::Rectangle<float> box)
+    {
+        return box.expanded (2.0f).getSmallestIntegerContainer();
+    }
+} // namespace
+
+void MatrixTextSprites::prepare (const std::vector<Text>& texts, const PixelGrid& gridToUse)
+{
+    sprites.clear();
+    grid = gridToUse;
+    if (!grid.isValid())
+        return;
+
+    for (const auto& text : texts)
+    {
+        const auto area = spriteArea (text.box);
+        auto mask = grid.render (area, juce::Image::SingleChannel,
+                                 [&text] (juce::Graphics& g) {
+                                     drawMatrixText (g, text.text, text.box, juce::Colours::white, text.glow,
+                                                     text.alignRight, text.scale);
+                                 });
+        sprites.push_back ({ text, area, std::move (mask) });
+    }
+}
+
+void MatrixTextSprites::draw (juce::Graphics& g, const PixelGrid& paintGrid, const Text& text,
+                              juce::Colour colour) const
+{
+    // One colour over itself in three layers of alpha a, b, c gives that colour at the alpha the
+    // white mask holds, 1 - (1 - a)(1 - b)(1 - c), as long as the colour is opaque.
+    if (grid.matches (paintGrid) && colour.isOpaque())
+        for (const auto& sprite : sprites)
+            if (sprite.text == text)
+            {
+                g.setColour (colour);
+                grid.draw (g, sprite.mask, sprite.area, true);
+                return;
+            }
+
+    drawMatrixText (g, text.text, text.box, colour, text.glow, text.alignRight, text.scale);
 }
 } // namespace kelvo

@@ -1,7 +1,5 @@
 #include "editor/ScreenLayerCache.h"
 
-#include <cmath>
-
 namespace kelvo
 {
 ScreenLayerCache::ScreenLayerCache (juce::Component& ownerToDraw, int numLayers, LayerPainter painterToUse)
@@ -18,54 +16,52 @@ ScreenLayerCache::~ScreenLayerCache()
     owner.removeComponentListener (this);
 }
 
-bool ScreenLayerCache::holds (float physicalScale) const noexcept
+bool ScreenLayerCache::holds (const PixelGrid& wanted) const noexcept
 {
-    return scale > 0.0f && std::abs (physicalScale - scale) < 1.0e-4f && size == owner.getLocalBounds();
+    return grid.matches (wanted) && size == owner.getLocalBounds();
 }
 
 void ScreenLayerCache::prepare (float physicalScale)
 {
-    if (physicalScale <= 0.0f || owner.getLocalBounds().isEmpty() || holds (physicalScale))
+    prepare (PixelGrid::of (owner, physicalScale));
+}
+
+void ScreenLayerCache::prepare (const PixelGrid& wanted)
+{
+    if (!wanted.isValid() || owner.getLocalBounds().isEmpty() || holds (wanted))
         return;
 
     size = owner.getLocalBounds();
-    scale = physicalScale;
-
-    const auto width = (int) std::ceil ((float) size.getWidth() * scale);
-    const auto height = (int) std::ceil ((float) size.getHeight() * scale);
+    grid = wanted;
 
     for (size_t i = 0; i < layers.size(); ++i)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        painter (g, (int) i);
-        layers[i] = std::move (image);
-    }
+        layers[i] = grid.render (size, juce::Image::ARGB, [&] (juce::Graphics& g) { painter (g, (int) i); });
+
+    if (onPrepared)
+        onPrepared (grid);
 }
 
 void ScreenLayerCache::draw (juce::Graphics& g, int index)
 {
-    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto wanted = PixelGrid::of (owner, g);
 
-    if (!holds (physicalScale))
+    if (!holds (wanted))
     {
         painter (g, index);
-        wantedScale = physicalScale;
+        wantedScale = wanted.scale;
         triggerAsyncUpdate();
         return;
     }
 
-    // An image is drawn at the current colour's opacity, which the caller may have left at anything.
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (layers[(size_t) index], juce::AffineTransform::scale (1.0f / scale));
+    grid.draw (g, layers[(size_t) index], size, false);
 }
 
 void ScreenLayerCache::handleAsyncUpdate()
 {
-    if (!holds (wantedScale))
+    const auto wanted = PixelGrid::of (owner, wantedScale);
+    if (!holds (wanted))
     {
-        prepare (wantedScale);
+        prepare (wanted);
         owner.repaint();
     }
 }
@@ -78,9 +74,9 @@ float ScreenLayerCache::estimatedScale() const
     return estimate;
 }
 
-void ScreenLayerCache::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+void ScreenLayerCache::componentMovedOrResized (juce::Component&, bool, bool)
 {
-    if (wasResized && owner.isShowing())
+    if (owner.isShowing())
         prepare (estimatedScale());
 }
 

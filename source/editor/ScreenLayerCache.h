@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PixelGrid.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -7,12 +9,13 @@
 
 namespace kelvo
 {
-/** Pictures of a screen's unchanging layers at the physical pixel scale the screen is shown at, so
+/** Pictures of a screen's unchanging layers on the device pixel grid the screen is shown on, so
     that a paint only blits them.
 
     The pictures are rendered outside paint calls: when the owner is resized or moved into a new
-    hierarchy, and, after a paint found that it is drawn at a scale no picture has, on the next turn
-    of the message loop (that one paint draws the layer as vectors instead, sharp at any scale). */
+    hierarchy, and, after a paint found that it is drawn on a grid no picture fits (a new scale, or
+    a new fraction of a pixel at its origin), on the next turn of the message loop; that one paint
+    draws the layer as vectors instead, sharp on any grid. */
 class ScreenLayerCache : private juce::ComponentListener, private juce::AsyncUpdater
 {
 public:
@@ -25,24 +28,28 @@ public:
     /** Renders every layer for the owner's size at this physical scale, unless that is what is held. */
     void prepare (float physicalScale);
 
-    /** Draws a layer at the scale the graphics context paints at. */
+    /** Draws a layer on the grid the graphics context paints at. */
     void draw (juce::Graphics& g, int index);
 
-    /** The physical scale the pictures were rendered at; 0 before the first. */
-    float heldScale() const noexcept { return scale; }
+    /** Called after the layers were rendered for a new grid, for an owner's other pictures. */
+    std::function<void (const PixelGrid&)> onPrepared;
+
+    /** The grid the pictures were rendered for; invalid before the first. */
+    const PixelGrid& heldGrid() const noexcept { return grid; }
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentParentHierarchyChanged (juce::Component&) override;
     void handleAsyncUpdate() override;
 
-    bool holds (float physicalScale) const noexcept;
+    void prepare (const PixelGrid& wanted);
+    bool holds (const PixelGrid& wanted) const noexcept;
     float estimatedScale() const;
 
     juce::Component& owner;
     LayerPainter painter;
     std::vector<juce::Image> layers;
-    float scale = 0.0f;
+    PixelGrid grid;
     juce::Rectangle<int> size;
     float wantedScale = 0.0f;
 };
