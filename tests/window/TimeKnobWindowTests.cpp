@@ -18,6 +18,15 @@ using namespace kelvo::test;
 constexpr float designWidth = 495.0f;
 const juce::Point<float> knobCentre{ 82.0f, 246.0f }; // the time knob's place on the design canvas
 
+/** Runs the message loop until `reached` holds or two seconds have passed: on a loaded machine the
+    server's events may take longer than usual to arrive. */
+template <typename Predicate>
+void pumpUntil (Predicate reached)
+{
+    for (int waited = 0; waited < 2000 && !reached(); waited += 20)
+        pumpMessages (20);
+}
+
 /** One notch of the mouse wheel where the pointer is, as the X server sends it (buttons 4 and 5). */
 void wheelNotch (bool up)
 {
@@ -121,6 +130,7 @@ TEST_P (TimeKnobWindow, DragsWheelsAndResetsTheTimeInForceAsOneGestureEach)
     // Milliseconds: 48 screen pixels up move the knob 48 / scale / 200 of its range.
     const auto msBefore = k.param ("delayMs").getValue();
     k.screen.drag (centre, centre.translated (0, -48));
+    pumpUntil ([&] { return ms.ends() > 0; });
     EXPECT_NEAR (k.param ("delayMs").getValue(), msBefore + 48.0f / k.scale() / 200.0f, 0.006f);
     EXPECT_EQ (ms.pairs(), 1) << "one drag, one gesture";
     EXPECT_GT (ms.valueChanges(), 2);
@@ -134,6 +144,7 @@ TEST_P (TimeKnobWindow, DragsWheelsAndResetsTheTimeInForceAsOneGestureEach)
     const auto msInSync = k.param ("delayMs").getValue();
     const auto divisionBefore = k.divisionIndex();
     k.screen.drag (centre, centre.translated (48, 0));
+    pumpUntil ([&] { return division.ends() > 0; });
     EXPECT_EQ (k.divisionIndex(), divisionBefore + juce::roundToInt (48.0f / k.scale() / 20.0f));
     EXPECT_EQ (division.pairs(), 1);
     EXPECT_EQ (division.changesOutsideGestures(), 0);
@@ -146,12 +157,14 @@ TEST_P (TimeKnobWindow, DragsWheelsAndResetsTheTimeInForceAsOneGestureEach)
     division.clear();
     const auto beforeWheel = k.divisionIndex();
     wheelNotch (false);
+    pumpUntil ([&] { return division.ends() > 0; });
     EXPECT_EQ (k.divisionIndex(), beforeWheel - 1);
     EXPECT_EQ (division.pairs(), 1);
 
     // A double-click resets the division, not the milliseconds.
     pumpMessages (500); // apart from the drag's release, so that the clicks start a new double-click
     k.doubleClick();
+    pumpUntil ([&] { return k.divisionIndex() == 5; });
     EXPECT_EQ (k.divisionIndex(), 5);
     EXPECT_FLOAT_EQ (k.param ("delayMs").getValue(), msInSync);
     EXPECT_EQ (division.changesOutsideGestures(), 0);
