@@ -18,6 +18,33 @@ juce::File screenshotFolder()
     return juce::File (KELVO_SCREENSHOT_DIR);
 }
 
+// Plays plucked notes through the plug-in, as a host's audio would while the window is open, so
+// that the screen and meters have something to show.
+void playNotes (juce::AudioPluginInstance& plugin, double seconds)
+{
+    constexpr int blockSize = 512;
+    constexpr double sampleRate = 48000.0;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < (int) (seconds * sampleRate); start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto t = (double) (start + i) / sampleRate;
+            const auto sinceNote = std::fmod (t, 0.5);
+            const auto note = 220.0 * (1 + (int) (t / 0.5) % 3);
+            const auto sample = (float) (0.5 * std::exp (-sinceNote * 9.0) *
+                                         std::sin (juce::MathConstants<double>::twoPi * note * t));
+            buffer.setSample (0, i, sample);
+            buffer.setSample (1, i, sample);
+        }
+
+        plugin.processBlock (buffer, midi);
+        pumpMessages (5);
+    }
+}
+
 // A host's plug-in window: a document window whose content is the hosted editor.
 struct HostWindow
 {
@@ -89,6 +116,10 @@ TEST_P (HostedEditorWindow, ShowsTheEditorAndTurnsTheFeedbackKnobUnderADrag)
         screen.drag (knobCentre, knobCentre.translated (0, -60));
 
         EXPECT_GT (feedback.getValue(), start + 0.05f) << "dragging the knob up did not raise feedback";
+
+        playNotes (*plugin, 1.6);
+        EXPECT_TRUE (writePng (screen.grab (area), screenshotFolder().getChildFile (
+                                                       juce::String ("editor@") + GetParam().name + ".png")));
     }
 
     plugin->editorBeingDeleted (editor);

@@ -84,7 +84,7 @@ void XScreen::drag (juce::Point<int> from, juce::Point<int> to, int steps) const
     pumpMessages (100);
 }
 
-std::optional<juce::Rectangle<int>> XScreen::findWindow (const juce::String& name) const
+std::optional<juce::Rectangle<int>> XScreen::findLargestWindow() const
 {
     auto* d = connection->display;
     Window root = 0, parent = 0;
@@ -96,21 +96,17 @@ std::optional<juce::Rectangle<int>> XScreen::findWindow (const juce::String& nam
 
     std::optional<juce::Rectangle<int>> found;
 
-    for (unsigned int i = 0; i < count && !found.has_value(); ++i)
+    for (unsigned int i = 0; i < count; ++i)
     {
-        char* windowName = nullptr;
+        XWindowAttributes attributes{};
 
-        if (XFetchName (d, children[i], &windowName) != 0 && windowName != nullptr)
-        {
-            XWindowAttributes attributes{};
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
 
-            if (name == windowName && XGetWindowAttributes (d, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable)
-                found =
-                    juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+        const juce::Rectangle<int> area (attributes.x, attributes.y, attributes.width, attributes.height);
 
-            XFree (windowName);
-        }
+        if (area.getWidth() > 100 && (!found.has_value() || area.getWidth() > found->getWidth()))
+            found = area;
     }
 
     if (children != nullptr)

@@ -42,8 +42,9 @@ public:
     // running between them as it would while a user moves the mouse.
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 12) const;
 
-    // The first viewable top-level window of that name, with its area on the screen.
-    std::optional<juce::Rectangle<int>> findWindow (const juce::String& name) const;
+    // The widest viewable top-level window, with its area on the screen (on a server of the
+    // test's own, the window of the application it started).
+    std::optional<juce::Rectangle<int>> findLargestWindow() const;
 
 private:
     struct Connection;
