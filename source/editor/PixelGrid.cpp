@@ -22,11 +22,14 @@ namespace
 
 PixelGrid PixelGrid::of (const juce::Component& component, float physicalScale)
 {
+    // The top-level component's origin is the device's; whatever scales it onto the device (the
+    // window's display scale, a host's zoom, a snapshot's scale) is the part of the physical
+    // scale that the hierarchy between the two does not account for.
     const auto* top = component.getTopLevelComponent();
-    auto origin = top->getLocalPoint (&component, juce::Point<float>());
-    if (const auto* peer = top->getPeer())
-        origin *= (float) peer->getPlatformScaleFactor();
-    return { physicalScale, origin };
+    const auto origin = top->getLocalPoint (&component, juce::Point<float>());
+    const auto scaleToTop =
+        (top->getLocalPoint (&component, juce::Point<float> (1.0f, 0.0f)) - origin).getDistanceFromOrigin();
+    return { physicalScale, scaleToTop > 0.0f ? origin * (physicalScale / scaleToTop) : origin };
 }
 
 PixelGrid PixelGrid::of (const juce::Component& component, const juce::Graphics& g)

@@ -17,7 +17,7 @@ struct PixelGrid
     juce::Point<float> origin;
 
     /** The grid a component is painted on at this physical scale, its origin taken from where the
-        component sits in its window. */
+        component sits in its top-level component, which is painted from the device's origin. */
     static PixelGrid of (const juce::Component& component, float physicalScale);
 
     /** The grid the graphics context paints the component on. */

@@ -287,9 +287,9 @@ TEST (BufferVisualizer, CachedLayersLookLikeTheLayersDrawnDirectly)
 
 TEST (BufferVisualizer, CachedLayersStaySharpAtAFractionOfAPixel)
 {
-    // As in the editor at its default size: the content scaled by 1.2 puts the screen's origin at
-    // (12, 57.6) on the device.
-    const auto render = [] (bool cached)
+    // As in the editor at its default size, the content scaled by 1.2 puts the screen's origin at
+    // (12, 57.6) in the window; a snapshot of the window at scale 2 puts it at (24, 115.2).
+    const auto render = [] (bool cached, float snapshotScale)
     {
         VisualizerRig rig;
         juce::Component window, content;
@@ -300,20 +300,25 @@ TEST (BufferVisualizer, CachedLayersStaySharpAtAFractionOfAPixel)
         content.addAndMakeVisible (rig.visualizer);
         rig.visualizer.setBounds (10, 48, 475, 110);
         if (cached)
-            rig.visualizer.prepareLayers (1.2f);
+            rig.visualizer.prepareLayers (1.2f * snapshotScale);
 
         publishOutline (rig.processor.displayFeed, 0.3f, 4800, 1200);
-        juce::Image image (juce::Image::ARGB, 600, 560, true, juce::SoftwareImageType());
+        const auto s = snapshotScale;
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (600 * s), juce::roundToInt (560 * s), true,
+                           juce::SoftwareImageType());
         for (int frame = 0; frame < 2; ++frame)
         {
             juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (s));
             window.paintEntireComponent (g, false);
         }
         content.removeChildComponent (&rig.visualizer);
-        return image.getClippedImage ({ 12, 57, 570, 133 });
+        return image.getClippedImage (juce::Rectangle<int> (12, 57, 570, 133) * s);
     };
 
-    EXPECT_LE (largestDifference (render (false), render (true)), 10);
+    for (const auto snapshotScale : { 1.0f, 2.0f })
+        EXPECT_LE (largestDifference (render (false, snapshotScale), render (true, snapshotScale)), 10)
+            << "snapshot at scale " << snapshotScale;
 }
 
 TEST (BarAnimation, MovesAtTheSameSpeedAtAnyRefreshRate)
