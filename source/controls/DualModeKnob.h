@@ -19,8 +19,9 @@ namespace kelvo
 
     Every change goes through parameter attachments with the given undo manager: a drag is one change
     gesture from mouse-down to mouse-up; a wheel step, a key step and a double-click reset are each one
-    complete gesture. A disabled knob takes no input and is drawn faded. The knob turns 270 degrees; 200
-   pixels of drag (800 with Shift), right or up, cover the whole range. */
+    complete gesture. A disabled knob takes no input and is drawn faded.
+
+    The knob turns 270 degrees; 200 pixels of drag (800 with Shift), right or up, cover the range. */
 class DualModeKnob : public juce::Component
 {
 public:
