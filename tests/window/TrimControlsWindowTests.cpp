@@ -1,81 +1,14 @@
 // The trim, the lock-time handle and the tooltips in the built VST3's editor, in a real top-level
 // window on an X server, driven by the server's own mouse events.
 
-#include "support/HostedPlugin.h"
-#include "window/XScreen.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "window/HostedEditor.h"
 
 namespace
 {
 using namespace kelvo::test;
 
-// The editor's default size shows the 495-unit design canvas at 1.2.
-constexpr float canvasScale = 594.0f / 495.0f;
-
-/** The hosted plug-in with its editor on the desktop at its default size. */
-struct HostedEditor
+class TrimControlsInTheHostedEditor : public HostedEditorTest<::testing::Test>
 {
-    HostedEditor()
-    {
-        plugin = loadVst3();
-        if (plugin == nullptr)
-            return;
-
-        plugin->prepareToPlay (48000.0, 512);
-        editor = plugin->createEditorIfNeeded();
-        if (editor == nullptr)
-            return;
-
-        editor->addToDesktop (0);
-        editor->setTopLeftPosition (30, 30);
-        editor->setVisible (true);
-        pumpMessages (900);
-    }
-
-    ~HostedEditor()
-    {
-        if (editor != nullptr)
-        {
-            plugin->editorBeingDeleted (editor);
-            delete editor;
-        }
-        if (plugin != nullptr)
-            plugin->releaseResources();
-    }
-
-    /** A point of the design canvas on the screen. */
-    juce::Point<int> onScreen (juce::Point<float> canvasPoint) const
-    {
-        return editor->getScreenPosition() + (canvasPoint * canvasScale).roundToInt();
-    }
-
-    float plain (const char* id, float minimum, float maximum) const
-    {
-        return minimum + (maximum - minimum) * parameter (*plugin, id).getValue();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    juce::AudioProcessorEditor* editor = nullptr;
-};
-
-class TrimControlsInTheHostedEditor : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!haveDisplay())
-            GTEST_SKIP() << "no X display";
-
-        ASSERT_TRUE (screen.isOpen());
-        host.emplace();
-        ASSERT_NE (host->editor, nullptr);
-    }
-
-    const XScreen screen;
-    std::optional<HostedEditor> host;
 };
 
 // The handle at rest (value 0) sits 50 units up-left of the lock button's centre (334, 246).
