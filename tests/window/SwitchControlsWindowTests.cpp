@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using namespace kelvo::test;
@@ -58,7 +60,7 @@ TEST_P (SwitchesInTheHostedEditor, AClickChangesItsParameter)
     screen.press (true);
     pumpMessages (80);
     screen.press (false);
-    pumpMessages (300);
+    pumpUntil ([&] { return std::abs (p.getValue() - c.expected) < 1e-4f; });
 
     EXPECT_NEAR (p.getValue(), c.expected, 1e-4f) << c.name;
 }
@@ -73,9 +75,11 @@ TEST_F (SwitchesInTheHostedEditorWindow, TheLockGlowsAndThePowerChipFlipsEvenWhe
     const auto face = host->onScreen ({ 334.0f - 22.0f, 246.0f + 22.0f });
     const auto unlit = screen.grab ({ face.x, face.y, 1, 1 }).getPixelAt (0, 0);
 
+    const auto litNow = [&] { return screen.grab ({ face.x, face.y, 1, 1 }).getPixelAt (0, 0); };
     parameter (*host->plugin, "lock").setValueNotifyingHost (1.0f);
-    pumpMessages (500); // the glow's 45 ms time constant has long settled
-    const auto lit = screen.grab ({ face.x, face.y, 1, 1 }).getPixelAt (0, 0);
+    pumpUntil ([&] { return (int) litNow().getRed() - (int) litNow().getBlue() > 60; });
+    pumpMessages (300); // the glow's 45 ms time constant has long settled
+    const auto lit = litNow();
     EXPECT_LT (std::abs ((int) unlit.getRed() - (int) unlit.getBlue()), 12) << "unlit: a neutral grey";
     EXPECT_GT ((int) lit.getRed() - (int) lit.getBlue(), 60) << "lit: amber";
 
@@ -84,6 +88,7 @@ TEST_F (SwitchesInTheHostedEditorWindow, TheLockGlowsAndThePowerChipFlipsEvenWhe
     pumpMessages (100);
     const auto chip = host->onScreen ({ 465.0f, 22.0f });
     screen.drag (chip, chip + juce::Point<int> (-160, 140));
+    pumpUntil ([&] { return bypass.getValue() > 0.5f; });
     EXPECT_EQ (bypass.getValue(), 1.0f) << "released far from the chip";
 }
 } // namespace
