@@ -72,6 +72,9 @@ public:
 
     const juce::String& lastOutput() const { return output; }
 
+    // Everything every tool printed so far, for a failure message.
+    const juce::String& transcript() const { return everything; }
+
 private:
     static juce::File luaTool() { return juce::File ("/usr/bin/ardour7-lua"); }
     static juce::File exportTool() { return juce::File ("/usr/bin/ardour7-export"); }
@@ -99,13 +102,18 @@ private:
         if (!process.start (withEnvironment))
             return false;
 
+        const auto started = juce::Time::getMillisecondCounter();
         output = process.readAllProcessOutput();
-        return process.waitForProcessToFinish (1000) && process.getExitCode() == 0;
+        const auto finished = process.waitForProcessToFinish (1000);
+        everything << "$ " << command.joinIntoString (" ") << "\n"
+                   << output << "(exit " << (int) process.getExitCode() << " after "
+                   << (int) (juce::Time::getMillisecondCounter() - started) << " ms)\n";
+        return finished && process.getExitCode() == 0;
     }
 
     TemporaryFolder folder{ "kelvo-ardour" };
     const juce::File home = folder.root;
     bool indexed = false;
-    juce::String output;
+    juce::String output, everything;
 };
 } // namespace kelvo::test

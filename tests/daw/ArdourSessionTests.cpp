@@ -199,6 +199,7 @@ struct ExportedEchoes
 {
     const juce::AudioBuffer<float>& audio;
     const double rate;
+    const juce::String& transcript;
 
     float peakIn (double from, double to) const
     {
@@ -228,7 +229,7 @@ struct ExportedEchoes
     void expect (double delaySeconds, float firstEchoRatio, float feedback, int echoesToCheck) const
     {
         const auto dry = peakIn (burstStart, burstStart + burstLength);
-        ASSERT_GT (dry, 0.001f) << "no dry burst in the export";
+        ASSERT_GT (dry, 0.001f) << "no dry burst in the export\n" << transcript;
         EXPECT_LT (peakIn (0.0, burstStart - 0.01), dry * 1.0e-3f) << "sound before the burst";
         EXPECT_NEAR (onsetAfter (burstStart + burstLength + 0.005, dry * 0.2f), burstStart + delaySeconds,
                      0.002)
@@ -271,8 +272,9 @@ protected:
         const auto wav = folder.getSiblingFile ("export.wav");
         EXPECT_TRUE (ardour.exportSession (name, wav)) << ardour.lastOutput();
         exported = readExport (wav, exportRate);
+        transcript = ardour.transcript();
         EXPECT_EQ (exported.getNumChannels(), 2);
-        return { exported, exportRate };
+        return { exported, exportRate, transcript };
     }
 
     bool reopen() { return ardour.runLua (reopeningScript (ardour.sessionFolder (name), name)); }
@@ -305,6 +307,7 @@ protected:
     const juce::String name{ "kelvo" };
     juce::AudioBuffer<float> exported;
     double exportRate = 0.0;
+    juce::String transcript;
 };
 
 TEST_P (ArdourSession, EchoesAtTheSetTimeAndReadsTheValuesBack)
