@@ -35,8 +35,7 @@ void PanelArtCold (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const auto art = PanelArt::build (
-            LogoSources::embedded (kelvo::theme::loadImage (kelvo::theme::Graphic::panelTexture)));
+        const auto art = PanelArt::buildEmbedded();
         benchmark::DoNotOptimize (art->logo.picture.getPixelData());
     }
 }
@@ -111,8 +110,8 @@ void MeterRepaint (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (PanelArtCold)->Unit (benchmark::kMillisecond);
-BENCHMARK (PanelArtFromDecodedImages)->Unit (benchmark::kMillisecond);
+BENCHMARK (PanelArtCold)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (PanelArtFromDecodedImages)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (PanelTextureDecode)->Unit (benchmark::kMillisecond);
 BENCHMARK (PrepareAndFirstPaint)->Arg (10)->Arg (20)->Unit (benchmark::kMillisecond);
 BENCHMARK (MeterRepaint)->Arg (10)->Arg (20)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "editor/LogoArt.h"
 
+#include "controls/KnobFrameBank.h"
+#include "controls/ParallelFor.h"
 #include "editor/EmblemLight.h"
 #include "theme/Resources.h"
 #include "theme/VectorArt.h"
@@ -146,6 +148,25 @@ void drawGemstoneEmblem (juce::Graphics& g, const juce::Image& gem, juce::Rectan
     g.setOpacity (1.0f);
     g.drawImage (gem, s, juce::RectanglePlacement::stretchToFit);
 }
+// The emblem (or the gemstone in its place) into the picture, and its shadow and light.
+void drawEmblem (LogoArt& logo, const LogoSources& sources, const BannerOutlines& banner,
+                 const juce::Image& gemstones, const juce::AffineTransform& t)
+{
+    juce::Graphics g (logo.picture);
+    g.addTransform (bannerToPicture (logo));
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    if (sources.emblem.isValid() && !LogoArt::emblemArea.isEmpty())
+    {
+        renderEmblemLight (logo.emblemLight, sources.emblem, LogoArt::emblemArea.transformedBy (t));
+        g.setOpacity (1.0f);
+        g.drawImage (sources.emblem, LogoArt::emblemArea, juce::RectanglePlacement::stretchToFit);
+    }
+    else if (const auto gem = keyedGemstone (gemstones); gem.isValid())
+    {
+        drawGemstoneEmblem (g, gem, banner.ornament.getBounds());
+    }
+}
 } // namespace
 
 juce::AffineTransform LogoArt::bannerToDesign() const
@@ -154,15 +175,23 @@ juce::AffineTransform LogoArt::bannerToDesign() const
         .getTransformToFit (bannerBounds, logoArea);
 }
 
-LogoSources LogoSources::embedded (juce::Image panelTexture)
+LogoSources LogoSources::embeddedWithoutPhotos()
 {
     using namespace kelvo::theme;
     return { graphic (Graphic::logoBanner).asText(),
-             loadImage (Graphic::logoCarvedAmber),
-             std::move (panelTexture),
+             {},
+             {},
              graphic (Graphic::carvedGemstones),
              letteringSvg (Lettering::a),
              letteringSvg (Lettering::b) };
+}
+
+LogoSources LogoSources::embedded (juce::Image panelTexture)
+{
+    auto sources = embeddedWithoutPhotos();
+    sources.emblem = kelvo::theme::loadImage (kelvo::theme::Graphic::logoCarvedAmber);
+    sources.panelTexture = std::move (panelTexture);
+    return sources;
 }
 
 BannerOutlines BannerOutlines::parse (const juce::XmlElement& svg)
@@ -244,23 +273,18 @@ LogoArt buildLogoArt (const LogoSources& sources)
         juce::Image (juce::Image::ARGB, (int) std::ceil (pictureScale * logo.pictureBounds.getWidth()),
                      (int) std::ceil (pictureScale * logo.pictureBounds.getHeight()), true);
 
-    renderCarvedLayer (logo.carvedLetters, carvedShape (banner, logo, t), sources.panelTexture, contentArea,
-                       false);
-
-    juce::Graphics g (logo.picture);
-    g.addTransform (bannerToPicture (logo));
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
-    if (hasEmblem)
-    {
-        renderEmblemLight (logo.emblemLight, sources.emblem, LogoArt::emblemArea.transformedBy (t));
-        g.setOpacity (1.0f);
-        g.drawImage (sources.emblem, LogoArt::emblemArea, juce::RectanglePlacement::stretchToFit);
-    }
-    else if (const auto gem = keyedGemstone (gemstones); gem.isValid())
-    {
-        drawGemstoneEmblem (g, gem, banner.ornament.getBounds());
-    }
+    // The carving and the emblem's light are independent and the two largest jobs of an
+    // editor's first opening after the knobs, so they share the knob banks' workers.
+    const auto letters = carvedShape (banner, logo, t);
+    varevid::knob::parallelFor (2, varevid::knob::defaultRenderThreads(),
+                                [&] (int job, int)
+                                {
+                                    if (job == 0)
+                                        renderCarvedLayer (logo.carvedLetters, letters, sources.panelTexture,
+                                                           contentArea, false);
+                                    else
+                                        drawEmblem (logo, sources, banner, gemstones, t);
+                                });
 
     return logo;
 }

@@ -39,7 +39,10 @@ struct LogoSources
     kelvo::theme::ResourceData gemstonesPng;
     juce::String letteringA, letteringB; // SVG texts of the two lettering lines
 
+    // The embedded artwork with this texture; the emblem is decoded here.
     static LogoSources embedded (juce::Image panelTexture);
+    // The embedded artwork with neither photograph decoded yet.
+    static LogoSources embeddedWithoutPhotos();
 };
 
 // The banner's path elements by class: each "st1" path is one letter, the "st2" paths

@@ -1,7 +1,32 @@
 #include "editor/PanelArt.h"
 
+#include <array>
+#include <utility>
+
+#include "controls/KnobFrameBank.h"
+#include "controls/ParallelFor.h"
 #include "editor/PanelBackground.h"
 #include "editor/Wordmark.h"
+
+namespace
+{
+// The two large photographs decode side by side on the knob banks' workers; the text
+// sources are read here, on the calling thread.
+LogoSources decodedEmbeddedSources()
+{
+    using kelvo::theme::Graphic;
+    auto sources = LogoSources::embeddedWithoutPhotos();
+    const std::array<std::pair<Graphic, juce::Image*>, 2> photos{
+        { { Graphic::panelTexture, &sources.panelTexture }, { Graphic::logoCarvedAmber, &sources.emblem } }
+    };
+    varevid::knob::parallelFor ((int) photos.size(), varevid::knob::defaultRenderThreads(),
+                                [&] (int i, int) {
+                                    *photos[(size_t) i].second =
+                                        kelvo::theme::loadImage (photos[(size_t) i].first);
+                                });
+    return sources;
+}
+} // namespace
 
 std::shared_ptr<const PanelArt> PanelArt::build (const LogoSources& sources)
 {
@@ -15,7 +40,11 @@ std::shared_ptr<const PanelArt> PanelArt::build (const LogoSources& sources)
 
 std::shared_ptr<const PanelArt> PanelArt::embedded()
 {
-    static const auto art =
-        build (LogoSources::embedded (kelvo::theme::loadImage (kelvo::theme::Graphic::panelTexture)));
+    static const auto art = buildEmbedded();
     return art;
+}
+
+std::shared_ptr<const PanelArt> PanelArt::buildEmbedded()
+{
+    return build (decodedEmbeddedSources());
 }

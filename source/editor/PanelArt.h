@@ -16,6 +16,10 @@ struct PanelArt
 
     static std::shared_ptr<const PanelArt> build (const LogoSources&);
 
-    // Built from the embedded resources on first use and kept until the module unloads.
+    // Decodes and carves the embedded artwork (the two photographs decode side by side, the
+    // logo's carving beside its emblem's light).
+    static std::shared_ptr<const PanelArt> buildEmbedded();
+
+    // buildEmbedded() on first use, kept until the module unloads.
     static std::shared_ptr<const PanelArt> embedded();
 };
