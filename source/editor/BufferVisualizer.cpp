@@ -1,6 +1,7 @@
 #include "editor/BufferVisualizer.h"
 
 #include "controls/KelvoLookAndFeel.h"
+#include "editor/BarShape.h"
 #include "editor/ScreenPainters.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterIds.h"
@@ -52,17 +53,6 @@ float playheadGlow (float playheadX, int j, int plotWidth)
 
     const auto trail = e > 0.0f ? (1.0f - std::exp (-e / 4.0f)) * std::exp (-e / 17.0f) * 0.68f : 0.0f;
     return std::min (1.0f, std::exp (-e * e / 32.0f) + trail);
-}
-
-// A bar shape in the plot: where both rounded ends lie outside the plot, what shows is a plain
-// rectangle, which costs far less to fill than a rounded one.
-void fillBarShape (juce::Graphics& g, juce::Rectangle<float> shape, float corner, float plotTopY,
-                   float plotBottomY)
-{
-    if (shape.getY() + corner <= plotTopY && shape.getBottom() - corner >= plotBottomY)
-        g.fillRect (shape);
-    else
-        g.fillRoundedRectangle (shape, corner);
 }
 
 void fillPlayheadBeam (juce::Graphics& g, float x, float top, float bottom, float width, juce::Colour colour)
@@ -223,7 +213,8 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
     const auto running = readings.running();
     const auto playheadX = (float) snapshot.phaseSamples / (float) snapshot.lengthSamples * (float) plotWidth;
     const auto& heights = bars.heights();
-    const auto plotTopY = (float) plotTop, plotBottomY = (float) (plotTop + geo.plotHeight);
+    const juce::Range<float> plotRows ((float) plotTop, (float) (plotTop + geo.plotHeight));
+    const auto grid = kelvo::PixelGrid::of (*this, g);
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (plotLeft, plotTop, plotWidth, geo.plotHeight);
@@ -240,17 +231,17 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
         if (heat > 0.005f)
         {
             g.setColour (palette::accent.withAlpha (0.045f * heat));
-            fillBarShape (g, { x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f, plotTopY,
-                          plotBottomY);
+            kelvo::fillRoundedBar (g, { x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f, grid,
+                                   plotRows);
             g.setColour (palette::accent.withAlpha (0.11f * heat));
-            fillBarShape (g, { x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f, plotTopY,
-                          plotBottomY);
+            kelvo::fillRoundedBar (g, { x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f, grid,
+                                   plotRows);
         }
 
         g.setColour (colour.withAlpha (lockAmount * 0.16f + 0.06f + heat * 0.1f));
         g.fillRect (x - 1.0f, yc - half - 1.5f, 3.4f, 2.0f * half + 3.0f);
         g.setColour (colour.interpolatedWith (palette::glowHot, 0.6f * heat * heat * heat));
-        fillBarShape (g, { x, yc - half, 1.4f, 2.0f * half }, 0.65f, plotTopY, plotBottomY);
+        kelvo::fillRoundedBar (g, { x, yc - half, 1.4f, 2.0f * half }, 0.65f, grid, plotRows);
     }
 
     if (running && showing)

@@ -41,8 +41,8 @@ FilterResponse FilterCurve::currentResponse() const
 {
     FilterResponse response;
     response.sampleRate = (double) processor.displayFeed.displaySampleRate.load();
-    response.cutoffHz =
-        shownFrequency > 0.0f ? (double) shownFrequency : (double) valueOf (filterHz, 1000.0f);
+    const auto shown = std::isfinite (shownFrequency) && shownFrequency > 0.0f;
+    response.cutoffHz = shown ? (double) shownFrequency : (double) valueOf (filterHz, 1000.0f);
     response.quality = FilterResponse::qualityOf (valueOf (filterRes, 0.0f));
     response.type = (int) valueOf (filterType, 0.0f);
     return response;

@@ -59,11 +59,12 @@ void ScreenLayerCache::draw (juce::Graphics& g, int index)
 void ScreenLayerCache::handleAsyncUpdate()
 {
     const auto wanted = PixelGrid::of (owner, wantedScale);
-    if (!holds (wanted))
-    {
-        prepare (wanted);
+    if (holds (wanted))
+        return;
+
+    prepare (wanted);
+    if (holds (wanted)) // else there is nothing to draw, and repainting would only ask again
         owner.repaint();
-    }
 }
 
 float ScreenLayerCache::estimatedScale() const

@@ -6,6 +6,8 @@
 #include "processor/ParameterIds.h"
 #include "theme/Palette.h"
 
+#include "support/ImageDifference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,21 +257,6 @@ TEST (BufferVisualizer, DrawsTheInfiniteTailInAmber)
     EXPECT_GT (amberPixelsInDecayValue(), 4) << "the infinity sign";
 }
 
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            worst = std::max ({ worst, std::abs ((int) p.getRed() - (int) q.getRed()),
-                                std::abs ((int) p.getGreen() - (int) q.getGreen()),
-                                std::abs ((int) p.getBlue() - (int) q.getBlue()),
-                                std::abs ((int) p.getAlpha() - (int) q.getAlpha()) });
-        }
-    return worst;
-}
-
 TEST (BufferVisualizer, CachedLayersLookLikeTheLayersDrawnDirectly)
 {
     for (const auto scale : { 1.0f, 2.0f, 1.5f })
@@ -281,7 +268,8 @@ TEST (BufferVisualizer, CachedLayersLookLikeTheLayersDrawnDirectly)
             publishOutline (rig->processor.displayFeed, 0.3f, 4800, 1200);
             rig->paint (scale);
         }
-        EXPECT_LE (largestDifference (direct.paint (scale), cached.paint (scale)), 10) << "scale " << scale;
+        EXPECT_LE (kelvo::test::largestDifference (direct.paint (scale), cached.paint (scale)), 10)
+            << "scale " << scale;
     }
 }
 
@@ -317,7 +305,8 @@ TEST (BufferVisualizer, CachedLayersStaySharpAtAFractionOfAPixel)
     };
 
     for (const auto snapshotScale : { 1.0f, 2.0f })
-        EXPECT_LE (largestDifference (render (false, snapshotScale), render (true, snapshotScale)), 10)
+        EXPECT_LE (
+            kelvo::test::largestDifference (render (false, snapshotScale), render (true, snapshotScale)), 10)
             << "snapshot at scale " << snapshotScale;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace id = kelvo::id;
 
@@ -148,6 +149,13 @@ TEST (FilterCurve, ShowsTheHandedFrequencyOrElseTheCutoffSetting)
 
     curve.setShownFrequency (640.0f);
     EXPECT_DOUBLE_EQ (curve.currentResponse().cutoffHz, 640.0);
+
+    for (const auto unusable :
+         { 0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        curve.setShownFrequency (unusable);
+        EXPECT_NEAR (curve.currentResponse().cutoffHz, 2500.0, 0.5) << unusable;
+    }
 }
 
 TEST (FilterCurve, RepaintsOnlyWhenFrequencyResonanceOrTypeMove)

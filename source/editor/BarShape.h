@@ -1,0 +1,16 @@
+#pragma once
+
+#include "editor/PixelGrid.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kelvo
+{
+/** Fills a rounded rectangle as it would be filled whole, but in up to three pieces split at
+    device pixel rows of the grid the graphics paints on: the straight middle as a rectangle and
+    each rounded end as a small path under a clip around it. As the splits fall on row boundaries
+    no pixel is shared between pieces, so they cover what the whole shape would. Ends that lie
+    outside `visibleRows` (local coordinates, the clip the caller set) are left out. */
+void fillRoundedBar (juce::Graphics& g, juce::Rectangle<float> shape, float corner, const PixelGrid& grid,
+                     juce::Range<float> visibleRows);
+} // namespace kelvo
