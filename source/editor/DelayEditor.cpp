@@ -27,6 +27,13 @@ DelayEditor::~DelayEditor()
 
 void DelayEditor::paint (juce::Graphics& g)
 {
+    // Only the strips beside and below the canvas show; the pixels the canvas covers wholly are
+    // left to it (a pixel it covers in part is filled, and the canvas drawn over it).
+    const auto canvas = content.getBounds().toFloat().transformedBy (content.getTransform());
+    const auto covered = juce::Rectangle<float>::leftTopRightBottom (
+        std::ceil (canvas.getX()), std::ceil (canvas.getY()), std::floor (canvas.getRight()),
+        std::floor (canvas.getBottom()));
+    g.excludeClipRegion (covered.toNearestInt());
     g.fillAll (kelvo::palette::windowFill);
 }
 

@@ -28,16 +28,35 @@ juce::Image cropToVisible (const juce::Image& image)
     if (!image.isValid())
         return image;
 
-    juce::Rectangle<int> visible;
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto argb = image.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData pixels (argb, juce::Image::BitmapData::readOnly);
+    int left = argb.getWidth(), right = -1, top = argb.getHeight(), bottom = -1;
 
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y).getAlpha() > 96)
-                visible =
-                    visible.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : visible.getUnion ({ x, y, 1, 1 });
+    for (int y = 0; y < argb.getHeight(); ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
 
-    return visible.isEmpty() ? image : image.getClippedImage (visible).createCopy();
+        for (int x = 0; x < argb.getWidth(); ++x)
+            if (line[x].getAlpha() > 96)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = y;
+            }
+    }
+
+    if (right < left)
+        return image;
+
+    return argb.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }).createCopy();
+}
+
+// Decoded and cropped once per process; every editor's lock button shares it.
+const juce::Image& lockImage()
+{
+    static const auto image = cropToVisible (theme::loadImage (theme::Graphic::lockNaturalAmber));
+    return image;
 }
 
 float rawValue (const juce::AudioProcessorValueTreeState& state, const char* parameterId, float fallback)
@@ -181,7 +200,7 @@ void KelvoContent::setUpToggles()
     const auto body = [] { return theme::loadDrawable (theme::Graphic::toggleBody); };
 
     lockButton.setLabelFont (font);
-    lockButton.setImages (cropToVisible (theme::loadImage (theme::Graphic::lockNaturalAmber)), {});
+    lockButton.setImages (lockImage(), {});
     bindButton (lockButton, id::lock, juce::Colour (lockOnColour));
 
     auto& jitter = jitterToggle.getToggle();

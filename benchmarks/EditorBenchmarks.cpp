@@ -1,0 +1,187 @@
+// The editor as a user waits for it: opening it (the first editor of a process renders the knob
+// banks and the panel art, later ones reuse them), one full repaint at scale 2, and what an open
+// editor repaints at rest.
+//
+//   EditorOpenCold    run alone, in a fresh process: taskset -c 2,3 kelvo_benchmarks
+//                     --benchmark_filter=EditorOpenCold (repeat the process for a median)
+//   EditorOpenColdBesideTheKnobBanks   the same, with the knob banks made outside the timing
+//   EditorOpenWarm    taskset -c 2,3, --benchmark_repetitions=5
+//   EditorRepaint/990 and /1188   taskset -c 2 (one core)
+//   EditorAtRest      needs a display: xvfb-run -a kelvo_benchmarks --benchmark_filter=EditorAtRest
+
+#include "controls/KnobFrameBank.h"
+#include "editor/DelayEditor.h"
+#include "editor/EditorLayout.h"
+#include "processor/DelayProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+// Last: Xlib's macros (None, Bool) clash with the headers above.
+#include <X11/Xlib.h>
+
+namespace juce
+{
+// JUCE's own step of the message loop; the plug-in is built without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// What opening means to the user: the editor made, laid out and painted once at its size.
+void openAndPaint (DelayProcessor& processor, juce::Image& canvas)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    juce::Graphics g (canvas);
+    editor->paintEntireComponent (g, true);
+    processor.editorBeingDeleted (editor.get());
+}
+
+juce::Image defaultCanvas()
+{
+    return { juce::Image::ARGB, layout::defaultWidth, layout::defaultHeight, true,
+             juce::SoftwareImageType() };
+}
+
+void EditorOpenCold (benchmark::State& state)
+{
+    DelayProcessor processor;
+    auto canvas = defaultCanvas();
+
+    for (auto _ : state)
+        openAndPaint (processor, canvas);
+}
+BENCHMARK (EditorOpenCold)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The first editor of a process whose knob banks and shadows are already made: what the editor
+// itself adds to the cold open (the panel art, the switch thumbs, the first layer caches).
+void EditorOpenColdBesideTheKnobBanks (benchmark::State& state)
+{
+    benchmark::DoNotOptimize (varevid::knob::getKnobFrameBank());
+    benchmark::DoNotOptimize (varevid::knob::getTimeKnobFrameBank());
+    benchmark::DoNotOptimize (varevid::knob::getKnobShadowImage (false));
+    benchmark::DoNotOptimize (varevid::knob::getKnobShadowImage (true));
+
+    DelayProcessor processor;
+    auto canvas = defaultCanvas();
+
+    for (auto _ : state)
+        openAndPaint (processor, canvas);
+}
+BENCHMARK (EditorOpenColdBesideTheKnobBanks)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+void EditorOpenWarm (benchmark::State& state)
+{
+    DelayProcessor processor;
+    auto canvas = defaultCanvas();
+    openAndPaint (processor, canvas); // the process's first editor, outside the timing
+
+    for (auto _ : state)
+        openAndPaint (processor, canvas);
+}
+BENCHMARK (EditorOpenWarm)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// One full repaint of a window the given number of pixels wide: 990 shows the canvas at scale 2,
+// 1188 is twice the default window (scale 2.4).
+void EditorRepaint (benchmark::State& state)
+{
+    DelayProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto width = (int) state.range (0);
+    editor->setSize (width, juce::roundToInt ((float) width / (float) layout::aspectRatio));
+
+    juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true,
+                        juce::SoftwareImageType());
+    juce::Graphics g (canvas);
+    editor->paintEntireComponent (g, true); // caches filled outside the timing
+
+    for (auto _ : state)
+    {
+        editor->paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+
+    processor.editorBeingDeleted (editor.get());
+}
+BENCHMARK (EditorRepaint)->Arg (990)->Arg (1188)->Unit (benchmark::kMillisecond);
+
+// A host window that records the areas its peer repaints.
+class RecordingWindow : public juce::Component
+{
+public:
+    explicit RecordingWindow (juce::Component& editor)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        setOpaque (true);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        const auto area = g.getClipBounds();
+        paintedPixels += (double) area.getWidth() * area.getHeight();
+        union_ = union_.isEmpty() ? area : union_.getUnion (area);
+        ++paints;
+    }
+
+    double paintedPixels = 0.0;
+    juce::Rectangle<int> union_;
+    int paints = 0;
+};
+
+void pumpMessages (double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// An open editor with no audio and no mouse: what it repaints over two seconds, per second,
+// against the visualizer's area (which it redraws on every display refresh).
+void EditorAtRest (benchmark::State& state)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    // Without a window manager the first window otherwise dies of a BadAtom error.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    DelayProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    RecordingWindow window (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (1000); // shown, first paints and the controls' opening animations done
+
+    const auto scale = (float) editor->getWidth() / (float) layout::designWidth;
+    const auto visualizer = layout::visualizer.toFloat() * scale;
+
+    for (auto _ : state)
+    {
+        window.paintedPixels = 0.0;
+        window.paints = 0;
+        window.union_ = {};
+        pumpMessages (2000.0);
+    }
+
+    const auto perSecond = window.paintedPixels / 2.0;
+    state.counters["pixels_per_s"] = perSecond;
+    state.counters["paints_per_s"] = window.paints / 2.0;
+    state.counters["visualizer_areas_per_s"] =
+        perSecond / (double) (visualizer.getWidth() * visualizer.getHeight());
+    state.counters["outside_visualizer"] =
+        window.union_.isEmpty() || visualizer.expanded (1.0f).contains (window.union_.toFloat()) ? 0.0 : 1.0;
+
+    window.removeFromDesktop();
+    processor.editorBeingDeleted (editor.get());
+}
+BENCHMARK (EditorAtRest)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace
