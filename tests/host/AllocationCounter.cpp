@@ -1,6 +1,9 @@
-// The counting allocator behind ScopedAllocationCount. Defining the malloc family in the
-// executable interposes it for every module of the process, the dlopen()ed plug-in
-// included; it forwards to the C library's own entry points.
+// The counting allocator behind ScopedAllocationCount. It has to see every module of the
+// process, the dlopen()ed plug-in included:
+// - In a sanitizer build the sanitizer's allocator serves every module; it reports each
+//   allocation and release to hooks installed here, and nothing is replaced.
+// - Otherwise the malloc family defined in the executable interposes the C library's for every
+//   module and forwards to glibc's own entry points.
 
 #include "support/AllocationCounter.h"
 
@@ -8,6 +11,18 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELVO_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KELVO_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#if KELVO_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace
 {
@@ -22,7 +37,24 @@ inline void noteOperation() noexcept
 }
 } // namespace
 
-#if defined(__GLIBC__)
+#if KELVO_SANITIZER_ALLOCATOR
+
+namespace
+{
+void countAllocation (const volatile void*, size_t) noexcept
+{
+    noteOperation();
+}
+
+void countRelease (const volatile void*) noexcept
+{
+    noteOperation();
+}
+
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, countRelease) != 0;
+} // namespace
+
+#elif defined(__GLIBC__)
 
 extern "C"
 {
@@ -78,8 +110,6 @@ extern "C"
     }
 }
 
-#endif
-
 void* operator new (std::size_t size)
 {
     noteOperation();
@@ -129,6 +159,8 @@ void operator delete[] (void* pointer, std::size_t) noexcept
     operator delete (pointer);
 }
 
+#endif
+
 namespace kelvo::test
 {
 ScopedAllocationCount::ScopedAllocationCount() noexcept
@@ -149,7 +181,9 @@ int64_t ScopedAllocationCount::count() const noexcept
 
 bool ScopedAllocationCount::isAvailable() noexcept
 {
-#if defined(__GLIBC__)
+#if KELVO_SANITIZER_ALLOCATOR
+    return hooksInstalled;
+#elif defined(__GLIBC__)
     return true;
 #else
     return false;

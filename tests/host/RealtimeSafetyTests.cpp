@@ -3,6 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/HostedPlugin.h"
+#include "support/NksTestStream.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -65,6 +66,23 @@ void applySettings (juce::AudioPluginInstance& plugin, const RealtimeCase& c)
 }
 } // namespace
 
+// The hosted module's own component, without a reference of its own.
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            found = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+        }
+
+        Steinberg::Vst::IComponent* found = nullptr;
+    } finder;
+
+    plugin.getExtensions (finder);
+    return finder.found;
+}
+
 /** Calls the module's own IAudioProcessor::process with buffers prepared up front, the way a
     real-time host does. JUCE's hosting layer is left out of the measured call: it grows vectors
     of its own while building the process data, which is not the plug-in's doing. */
@@ -73,20 +91,7 @@ class DirectProcessCall
 public:
     DirectProcessCall (juce::AudioPluginInstance& plugin, int blockSize)
     {
-        struct ComponentFinder : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override
-            {
-                found = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
-            }
-
-            Steinberg::Vst::IComponent* found = nullptr;
-        } finder;
-
-        plugin.getExtensions (finder);
-        auto* component = finder.found;
-
-        if (component != nullptr)
+        if (auto* component = componentOf (plugin))
             component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor);
 
         storage.setSize (16, blockSize);
@@ -312,4 +317,34 @@ TEST (AllocationCounter, SeesAllocationsOfTheCountingThreadOnly)
     counter.join();
     EXPECT_EQ (whileOthersAllocate, 0);
     EXPECT_GE (ownOperations, 4);
+}
+
+// The counter must see the heap operations of the dlopen()ed module itself, or the tests above
+// would pass whatever the plug-in does. Saving the state allocates inside the module only: the
+// stream's buffer is reserved up front.
+TEST (AllocationCounter, SeesAllocationsInsideTheLoadedPlugin)
+{
+    if (!ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "no interposable allocator on this platform";
+
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+
+    NksTestStream stream;
+    stream.bytes.reserve (1 << 20);
+    int64_t insideTheModule = -1;
+
+    std::thread saver (
+        [&]
+        {
+            const ScopedAllocationCount allocations;
+            EXPECT_EQ (component->getState (&stream), Steinberg::kResultOk);
+            insideTheModule = allocations.count();
+        });
+    saver.join();
+
+    EXPECT_FALSE (stream.bytes.empty());
+    EXPECT_GT (insideTheModule, 0);
 }

@@ -55,8 +55,12 @@ public:
     {
         release();
 
-        // The factory is not released: JUCE's modules hand out their one factory without adding a reference,
-        // and other tests in this process may be hosting the same module through JUCE.
+        // Each GetPluginFactory call hands out a reference of its own (JUCE's module creates its one
+        // factory on the first and adds a reference on every later one), so this host drops its own
+        // and the factory goes with the last, whoever else in the process hosts the module.
+        if (factory != nullptr)
+            std::exchange (factory, nullptr)->release();
+
         if (entered)
             if (auto* exit = reinterpret_cast<ModuleExitProc> (library.getFunction ("ModuleExit")))
                 exit();
