@@ -222,7 +222,14 @@ bool isValidPresetTree (const juce::ValueTree& tree, const juce::Identifier& sta
         if (parameterId.isEmpty() || !seenIds.insert (parameterId).second)
             return false;
 
-        if (!child.hasProperty (valueProperty) || !isDecimalNumber (child[valueProperty].toString()))
+        if (!child.hasProperty (valueProperty))
+            return false;
+
+        // A tree built in memory may hold numbers rather than text; those are checked as numbers,
+        // since turning a NaN into text is undefined in JUCE.
+        const auto& value = child[valueProperty];
+
+        if (value.isString() ? !isDecimalNumber (value.toString()) : !finiteValueOf (value).has_value())
             return false;
     }
 

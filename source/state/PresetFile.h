@@ -19,7 +19,8 @@ inline constexpr const char* loadMessage = "Could not load this preset. The file
 bool isDecimalNumber (const juce::String& text);
 
 // Checks every child of a preset tree before any of it is applied: a non-empty, unique "id"
-// and a "value" that is a finite decimal number. A tree of another type fails.
+// and a "value" that is a finite decimal number (text) or a finite number. A tree of another
+// type fails.
 bool isValidPresetTree (const juce::ValueTree& tree, const juce::Identifier& stateType);
 
 // The number JUCE reads from a stored "value" (String::getDoubleValue on text: leading white

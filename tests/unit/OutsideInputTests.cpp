@@ -260,6 +260,30 @@ TEST_F (OutsideInput, NumbersThatAreNotTextMustBeFiniteToo)
     EXPECT_EQ (kelvo::preset::finiteValueOf (-std::numeric_limits<double>::infinity()), std::nullopt);
 }
 
+// A tree built in memory, as the editor or a host could hand one over, with numbers in it.
+TEST_F (OutsideInput, PresetTreeWithANonFiniteNumberIsNotApplied)
+{
+    for (const auto bad :
+         { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        juce::ValueTree tree ("PARAMS");
+        for (const auto& [parameterId, value] :
+             { std::pair{ kelvo::id::feedback, 0.1 }, std::pair{ kelvo::id::mix, bad } })
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", parameterId }, { "value", value } }),
+                              nullptr);
+
+        EXPECT_FALSE (processor.presetState.applyPreset (&processor.undoManager, tree, "Bad"));
+        expectUnchanged ("a tree holding " + std::to_string (bad));
+        EXPECT_FALSE (processor.undoManager.canUndo());
+    }
+
+    juce::ValueTree good ("PARAMS");
+    good.appendChild (juce::ValueTree ("PARAM", { { "id", kelvo::id::mix }, { "value", 0.75 } }), nullptr);
+    EXPECT_TRUE (processor.presetState.applyPreset (&processor.undoManager, good, "Good"));
+    const auto& mix = *processor.presetState.getParameter (kelvo::id::mix);
+    EXPECT_FLOAT_EQ (mix.convertFrom0to1 (mix.getValue()), 0.75f);
+}
+
 // A host can hand a parameter NaN; what is saved must still restore.
 TEST_F (OutsideInput, SavedStatesAndPresetsNeverHoldANonFiniteValue)
 {
