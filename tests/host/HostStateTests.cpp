@@ -292,3 +292,23 @@ TEST_F (HostState, NeverSavesANonFiniteValue)
     parameter (*plugin, "delayMs").setValueNotifyingHost (std::numeric_limits<float>::infinity());
     expectFiniteSavedValues (*plugin, "after NaN and infinity from the host");
 }
+
+// The host builds and destroys the plug-in on its own thread while the module's message thread
+// (JUCE's own, on Linux) runs the parameter state's timer from the moment the state's JUCE base
+// is built. ThreadSanitizer reported that timer racing the construction of the state; each
+// instance here lives long enough for the timer to fire and flush a changed value.
+TEST (HostedLifetime, InstancesComeAndGoWhileTheModuleRunsItsTimers)
+{
+    for (int i = 1; i <= 3; ++i)
+    {
+        auto plugin = loadVst3();
+        ASSERT_NE (plugin, nullptr);
+        setFromText (*plugin, "feedback", juce::String (0.1 * i));
+        std::this_thread::sleep_for (250ms);
+
+        const auto tree = treeOf (*plugin);
+        ASSERT_NE (tree, nullptr);
+        EXPECT_NEAR (tree->getChildByAttribute ("id", "feedback")->getDoubleAttribute ("value"), 0.1 * i,
+                     1.0e-6);
+    }
+}

@@ -1,8 +1,11 @@
 #include "processor/DelayProcessor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -155,10 +158,11 @@ TEST (PresetState, SaveRestoreAndNameReadsFromSeveralThreadsStayConsistent)
 
 // Inside a host the processor is built and destroyed on a host thread while JUCE's message thread
 // runs the parameter state's timer, which the JUCE base starts in its constructor and stops in its
-// destructor. ThreadSanitizer reported the timer call racing the construction of PresetState; here
-// this thread is the message thread, dispatching while another thread builds, uses and destroys
-// processors. The loop ends for good once stopped, so other tests of this process must not need it.
-TEST (PresetState, IsBuiltAndDestroyedOnAHostThreadWhileTheMessageThreadRunsTimers)
+// destructor. ThreadSanitizer reported the timer call racing the construction of PresetState. The
+// test's main thread is the message thread here, dispatching while another thread builds, uses and
+// destroys processors. JUCE's dispatch loop cannot be restarted once stopped, so this runs in a
+// process of its own (a death test that must live), where a sanitizer's report also shows.
+void buildAndDestroyOnAHostThreadWhileDispatching()
 {
     std::thread hostThread (
         []
@@ -171,8 +175,11 @@ TEST (PresetState, IsBuiltAndDestroyedOnAHostThreadWhileTheMessageThreadRunsTime
                 // Long enough for the state's 10 Hz timer to fire on the message thread.
                 std::this_thread::sleep_for (std::chrono::milliseconds (250));
                 const auto tree = processor->presetState.copyState();
-                EXPECT_FLOAT_EQ ((float) tree.getChildWithProperty ("id", "feedback").getProperty ("value"),
-                                 0.1f * (float) (i + 1));
+
+                if (!juce::approximatelyEqual (
+                        (float) tree.getChildWithProperty ("id", "feedback").getProperty ("value"),
+                        0.1f * (float) (i + 1)))
+                    std::fputs ("the state lost a value\n", stderr);
             }
 
             juce::MessageManager::getInstance()->stopDispatchLoop();
@@ -180,4 +187,18 @@ TEST (PresetState, IsBuiltAndDestroyedOnAHostThreadWhileTheMessageThreadRunsTime
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     hostThread.join();
+}
+
+TEST (PresetStateDeathTest, IsBuiltAndDestroyedOnAHostThreadWhileTheMessageThreadRunsTimers)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            buildAndDestroyOnAHostThreadWhileDispatching();
+            std::fflush (stderr);
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0),
+        ::testing::AllOf (::testing::Not (::testing::HasSubstr ("Sanitizer")),
+                          ::testing::Not (::testing::HasSubstr ("lost a value"))));
 }
