@@ -249,11 +249,13 @@ TEST_P (HostedRealtime, ProcessingNeverAllocates)
     EXPECT_TRUE (allProcessed);
     // JUCE 7's VST3 wrapper copies each input bus's channel mapping (a vector and a bit set, each
     // allocated and freed) on every block before it calls the processor; nothing else may touch the heap.
+    // A compiler may leave some of those copies out (clang does in the sanitizer build), never add one,
+    // so every block must do exactly what the block of no samples does, and that at most the wrapper's.
     const auto wrapperOperations = JUCE_MAJOR_VERSION < 8 ? 4 * call.numInputBuses() : 0;
-    EXPECT_EQ (emptyBlock, wrapperOperations) << c.name << ": heap operations outside the sample loop";
+    EXPECT_LE (emptyBlock, wrapperOperations) << c.name << ": heap operations outside the sample loop";
 
     for (size_t block = 0; block < perBlock.size(); ++block)
-        EXPECT_EQ (perBlock[block], wrapperOperations) << c.name << ": heap operations in block " << block;
+        EXPECT_EQ (perBlock[block], emptyBlock) << c.name << ": heap operations in block " << block;
 
     plugin->releaseResources();
 }
