@@ -202,8 +202,10 @@ std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBy
     if (storedLength <= 0)
         return {};
 
+    // Looking no further than one byte past the limit is enough to refuse a text that is too long.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto* end = text + std::min (sizeInBytes - 8, storedLength);
+    const auto available = (size_t) std::min (sizeInBytes - 8, storedLength);
+    const auto* end = text + std::min (available, maximumBytes + 1);
     return parse (text, (size_t) (std::find (text, end, '\0') - text));
 }
 
