@@ -60,7 +60,7 @@ void ThreePositionSwitch::setLabelFont (const juce::Font& font)
 void ThreePositionSwitch::parameterChanged (float plainValue)
 {
     const auto match = std::find (values.cbegin(), values.cend(), juce::roundToInt (plainValue));
-    if (match == values.cend())
+    if (match == values.cend() || (int) std::distance (values.cbegin(), match) == targetIndex)
         return;
 
     targetIndex = (int) std::distance (values.cbegin(), match);

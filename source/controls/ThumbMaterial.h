@@ -6,9 +6,9 @@
 
 namespace kelvo
 {
-/** Which way a switch thumb lies: a vertical thumb (342 x 606 pixels) has its long axis and groove
-    running up and down the three-position switch; a horizontal one (606 x 342) lies in a slide
-    switch with its groove running across the slide. */
+/** Which way a switch thumb lies: a vertical thumb (342 x 606 pixels) stands upright in the
+    three-position switch with its groove running across it; a horizontal one (606 x 342) lies in a
+    slide switch with its groove running from top to bottom. */
 enum class ThumbOrientation
 {
     vertical,
@@ -16,7 +16,7 @@ enum class ThumbOrientation
 };
 
 /** The brushed, capsule-shaped face of a switch thumb, lit from the upper left, with a narrow
-    groove across its middle. A fresh image each call; controls use getThumbMaterial. */
+    groove across its middle. A fresh image each call; controls use the shared one below. */
 juce::Image renderThumbMaterial (ThumbOrientation);
 
 /** The process-wide thumb image of each orientation, rendered on first use and shared by every

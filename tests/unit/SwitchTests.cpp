@@ -169,6 +169,9 @@ TEST (ThreePositionSwitch, OpensAtItsPositionAndSlidesOnlyWhileMoving)
     EXPECT_EQ (ticksToRest (*s.selector), 24);
     EXPECT_EQ (s.selector->getDisplayedPosition(), 0.0f);
     EXPECT_EQ (runningTimers (s.window), 0);
+
+    s.rig.setFromHost (id::filterType, 0.0f); // the host repeating the value: nothing to move
+    EXPECT_FALSE (s.selector->isAnimating());
 }
 
 TEST (ThreePositionSwitch, AClickTakesTheFocusOnlyWhenTheWindowHasIt)
