@@ -132,27 +132,37 @@ std::vector<float> signedDistances (const std::vector<float>& mask, int w, int h
     return toOutside;
 }
 
-// Reads the panel texture under a design position, as the panel draws it stretched.
+// Reads the panel texture under the layer's pixels, as the panel draws it stretched: the
+// texture column of each pixel column and the texture row of each pixel row, worked out once.
 struct TextureSampler
 {
-    TextureSampler (const juce::Image& texture, juce::Rectangle<float> textureArea)
+    TextureSampler (const juce::Image& texture, juce::Rectangle<float> area, const CarvedLayer& layer, int w,
+                    int h)
         : pixels (texture, juce::Image::BitmapData::readOnly)
-        , area (textureArea)
-        , w (texture.getWidth())
-        , h (texture.getHeight())
     {
+        const auto lookup = [] (float origin, int count, float start, float extent, int size)
+        {
+            std::vector<int> indices ((size_t) count);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto design = ((float) i + 0.5f) / unit + origin;
+                indices[(size_t) i] =
+                    std::clamp (juce::roundToInt ((design - start) / extent * (float) size), 0, size - 1);
+            }
+            return indices;
+        };
+
+        columns = lookup (layer.x, w, area.getX(), area.getWidth(), texture.getWidth());
+        rows = lookup (layer.y, h, area.getY(), area.getHeight(), texture.getHeight());
     }
 
-    juce::Colour at (float px, float py) const
+    juce::Colour at (int x, int y) const
     {
-        const auto tx = juce::roundToInt ((px - area.getX()) / area.getWidth() * (float) w);
-        const auto ty = juce::roundToInt ((py - area.getY()) / area.getHeight() * (float) h);
-        return pixels.getPixelColour (std::clamp (tx, 0, w - 1), std::clamp (ty, 0, h - 1));
+        return pixels.getPixelColour (columns[(size_t) x], rows[(size_t) y]);
     }
 
     const juce::Image::BitmapData pixels;
-    const juce::Rectangle<float> area;
-    const int w, h;
+    std::vector<int> columns, rows;
 };
 
 float specular (float q) noexcept
@@ -182,7 +192,10 @@ void renderCarvedLayer (CarvedLayer& layer, const juce::Path& shape, const juce:
     const auto d = signedDistances (mask, w, h);
     const auto boldFrom = b.getX() + boldSplit * b.getWidth();
     const auto index = [w] (int x, int y) { return (size_t) y * (size_t) w + (size_t) x; };
-    const auto isBold = [&] (int x) { return boldRight && ((float) x + 0.5f) / unit + layer.x >= boldFrom; };
+    std::vector<bool> boldColumns ((size_t) w);
+    for (int x = 0; x < w; ++x)
+        boldColumns[(size_t) x] = boldRight && ((float) x + 0.5f) / unit + layer.x >= boldFrom;
+    const auto isBold = [&] (int x) { return boldColumns[(size_t) x]; };
 
     std::vector<float> height (d.size());
     for (int y = 0; y < h; ++y)
@@ -191,10 +204,14 @@ void renderCarvedLayer (CarvedLayer& layer, const juce::Path& shape, const juce:
 
     juce::Image carved (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     {
-        const TextureSampler surface (texture, textureArea);
+        const TextureSampler surface (texture, textureArea, layer, w, h);
         juce::Image::BitmapData out (carved, juce::Image::BitmapData::writeOnly);
 
         for (int y = 1; y < h - 1; ++y)
+        {
+            const auto toolMarks = std::sin (57.0f * (((float) y + 0.5f) / unit + layer.y)) * 0.003f;
+            const auto* above = mask.data() + index (0, std::max (y - 4, 0));
+
             for (int x = 1; x < w - 1; ++x)
             {
                 const auto i = index (x, y);
@@ -209,16 +226,14 @@ void renderCarvedLayer (CarvedLayer& layer, const juce::Path& shape, const juce:
                 const auto lit = std::max (0.572f * nz - 0.82f * ny, 0.0f);
                 const auto shade = 0.52f * lit / 0.572f + 0.48f;
                 const auto sp = specular (std::max (0.866025f * nz - 0.5f * ny, 0.0f));
-                const auto occlusion = 1.0f - 0.22f * mask[i] * (1.0f - mask[index (x, std::max (y - 4, 0))]);
+                const auto occlusion = 1.0f - 0.22f * mask[i] * (1.0f - above[x]);
 
                 const auto bold = isBold (x);
-                const auto wall = bold ? boldWallWidth : wallWidth;
-                const auto sm = wallProgress (d[i], wall);
+                const auto sm = wallProgress (d[i], bold ? boldWallWidth : wallWidth);
                 const auto gain = 1.0f + ((bold ? boldFloorGain : floorGain) - 1.0f) * sm;
+                const auto grain = toolMarks * sm;
 
-                const auto px = ((float) x + 0.5f) / unit + layer.x, py = ((float) y + 0.5f) / unit + layer.y;
-                const auto grain = std::sin (57.0f * py) * 0.003f * sm;
-                const auto tex = surface.at (px, py);
+                const auto tex = surface.at (x, y);
                 const auto channel = [&] (float c)
                 { return std::clamp (c * shade * gain * occlusion + sp + grain, 0.0f, 1.0f); };
 
@@ -227,6 +242,7 @@ void renderCarvedLayer (CarvedLayer& layer, const juce::Path& shape, const juce:
                     juce::Colour::fromFloatRGBA (channel (tex.getFloatRed()), channel (tex.getFloatGreen()),
                                                  channel (tex.getFloatBlue()), edgeAlpha (d[i])));
             }
+        }
     }
 
     layer.image = carved;
