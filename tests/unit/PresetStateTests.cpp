@@ -195,8 +195,10 @@ TEST (PresetStateDeathTest, IsBuiltAndDestroyedOnAHostThreadWhileTheMessageThrea
     EXPECT_EXIT (
         {
             buildAndDestroyOnAHostThreadWhileDispatching();
+            // Without JUCE's shutdown, which belongs to the test program's main: a report has
+            // already ended the process, or shows in what it wrote.
             std::fflush (stderr);
-            std::exit (0);
+            std::_Exit (0);
         },
         ::testing::ExitedWithCode (0),
         ::testing::AllOf (::testing::Not (::testing::HasSubstr ("Sanitizer")),
