@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace juce
@@ -109,5 +110,37 @@ protected:
     TemporaryFolder folders;
     DelayProcessor processor;
     std::unique_ptr<DelayEditor> editor;
+};
+
+// An open editor on a prepared processor, with blocks of a 220 Hz tone played through it as a
+// host sends them and the content's timer stepped by hand.
+class PlayingEditorFixture : public EditorFixture
+{
+protected:
+    PlayingEditorFixture()
+    {
+        processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        openEditor();
+    }
+
+    void playBlock (float amplitude = 0.7f)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i, ++played)
+        {
+            const auto sample = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 *
+                                                              played / 48000.0);
+            block.setSample (0, i, sample);
+            block.setSample (1, i, sample);
+        }
+        processor.processBlock (block, midi);
+    }
+
+    void tick (double advanceMs = 1000.0 / 60.0) { content().tick (now += advanceMs); }
+
+    juce::AudioBuffer<float> block{ 2, 512 };
+    juce::MidiBuffer midi;
+    int64_t played = 0;
+    double now = 1000.0;
 };
 } // namespace kelvo::test

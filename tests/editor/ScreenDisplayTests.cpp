@@ -11,42 +11,15 @@ namespace
 using namespace kelvo::test;
 namespace id = kelvo::id;
 
-class ScreenDisplays : public EditorFixture
+class ScreenDisplays : public PlayingEditorFixture
 {
 protected:
-    ScreenDisplays()
-    {
-        processor.setPlayConfigDetails (2, 2, 48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
-        openEditor();
-    }
-
-    // A block of a loud 220 Hz tone, as a host would send it.
-    void playBlock()
-    {
-        for (int i = 0; i < block.getNumSamples(); ++i, ++played)
-        {
-            const auto sample =
-                0.7f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * played / 48000.0);
-            block.setSample (0, i, sample);
-            block.setSample (1, i, sample);
-        }
-        processor.processBlock (block, midi);
-    }
-
-    void tick (double advanceMs = 1000.0 / 60.0) { content().tick (now += advanceMs); }
-
     void paintContent()
     {
         juce::Image image (juce::Image::ARGB, 495, 457, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         content().paintEntireComponent (g, false);
     }
-
-    juce::AudioBuffer<float> block{ 2, 512 };
-    juce::MidiBuffer midi;
-    int64_t played = 0;
-    double now = 1000.0;
 };
 } // namespace
 
