@@ -184,3 +184,48 @@ TEST_F (SaveWindow, ClosingTheEditorClosesTheWindowsWithoutSaving)
     EXPECT_EQ (presetFileCount(), 0);
 }
 } // namespace
+
+namespace
+{
+using namespace kelvo::test;
+
+TEST_F (PresetControls, AQuickSecondShowPopupShowsNoSecondMenu)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "the menu needs a display";
+
+    showEditor();
+    combo().showPopup();
+    combo().showPopup();
+    pumpMessages (100);
+    combo().showPopup();
+    pumpMessages (50);
+
+    EXPECT_TRUE (combo().isMenuShowing());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (100);
+    EXPECT_FALSE (combo().isMenuShowing());
+    EXPECT_EQ (combo().getText(), "INIT") << "dismissing the menu chose nothing";
+}
+
+TEST_F (PresetControls, CommandZUndoesAndShiftCommandZRedoes)
+{
+    openEditor();
+    setFromHost ("mix", 0.9f);
+    forgetUndo();
+
+    content().getValueEntry().chooseValue (parameter ("filterType"), 2);
+    ASSERT_NEAR (plain ("filterType"), 1.0f, 1e-4f);
+
+    EXPECT_TRUE (content().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_NEAR (plain ("filterType"), 0.0f, 1e-4f);
+
+    EXPECT_TRUE (content().keyPressed (
+        juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NEAR (plain ("filterType"), 1.0f, 1e-4f);
+
+    EXPECT_FALSE (content().keyPressed (juce::KeyPress ('z')));
+}
+} // namespace

@@ -131,3 +131,99 @@ INSTANTIATE_TEST_SUITE_P (Sizes, HostedEditorWindow,
                           ::testing::Values (EditorWindowCase{ "1x", 1.0f }, EditorWindowCase{ "2x", 2.0f }),
                           [] (const auto& testCase) { return std::string ("Scale") + testCase.param.name; });
 } // namespace
+
+namespace
+{
+// The preset strip's windows and typed value entry, opened with the server's mouse and keys in
+// the hosted editor, and photographed.
+class HostedEditorDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "no X display";
+
+        ASSERT_TRUE (screen.isOpen());
+        plugin = loadVst3();
+        ASSERT_NE (plugin, nullptr);
+        editor = plugin->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+        host = std::make_unique<HostWindow> (*editor);
+        pumpMessages (300);
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+
+        if (editor != nullptr)
+        {
+            plugin->editorBeingDeleted (editor);
+            delete editor;
+        }
+    }
+
+    // A point of the design canvas on the screen.
+    juce::Point<int> onScreen (float x, float y) const
+    {
+        const auto scale = (float) editor->getWidth() / designWidth;
+        return editor->getScreenPosition() + juce::Point<float> (x * scale, y * scale).toInt();
+    }
+
+    void photograph (const char* name) const
+    {
+        const auto area = editor->getScreenBounds().expanded (120, 80).getIntersection ({ 0, 0, 2560, 1600 });
+        EXPECT_TRUE (
+            writePng (screen.grab (area), screenshotFolder().getChildFile (juce::String (name) + ".png")));
+    }
+
+    XScreen screen;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::AudioProcessorEditor* editor = nullptr;
+    std::unique_ptr<HostWindow> host;
+};
+
+TEST_F (HostedEditorDialogs, ARightClickOpensValueEntryAndReturnSetsTheTypedValue)
+{
+    screen.click (onScreen (178.5f, 212.5f), 3);
+    screen.type ("0.25");
+    photograph ("value-entry");
+    screen.type ({}, "Return");
+
+    EXPECT_EQ (textOf (*plugin, "feedback"), "0.250");
+
+    screen.click (onScreen (178.5f, 212.5f), 3);
+    screen.type ("0.75", "Escape");
+    EXPECT_EQ (textOf (*plugin, "feedback"), "0.250") << "Escape changed the value";
+}
+
+TEST_F (HostedEditorDialogs, TheSaveButtonOpensTheSaveWindowAndEscapeClosesIt)
+{
+    const auto before = screen.countViewableWindows();
+
+    screen.click (onScreen (273.0f, 22.5f));
+    pumpMessages (300);
+    EXPECT_EQ (screen.countViewableWindows(), before + 1) << "no save window appeared";
+    screen.type ("my preset");
+    photograph ("save-window");
+
+    screen.type ({}, "Escape");
+    pumpMessages (300);
+    EXPECT_EQ (screen.countViewableWindows(), before);
+}
+
+TEST_F (HostedEditorDialogs, TheSelectorOpensItsMenu)
+{
+    const auto before = screen.countViewableWindows();
+
+    screen.click (onScreen (367.0f, 22.5f));
+    pumpMessages (300);
+    EXPECT_EQ (screen.countViewableWindows(), before + 1) << "no menu appeared";
+    photograph ("preset-menu");
+
+    screen.type ({}, "Escape");
+    pumpMessages (300);
+    EXPECT_EQ (screen.countViewableWindows(), before);
+}
+} // namespace

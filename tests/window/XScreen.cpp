@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace kelvo::test
 {
@@ -61,10 +62,84 @@ void XScreen::moveTo (juce::Point<int> screenPosition) const
     XFlush (connection->display);
 }
 
-void XScreen::press (bool down) const
+void XScreen::press (bool down, int button) const
 {
-    XTestFakeButtonEvent (connection->display, 1, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent (connection->display, (unsigned int) button, down ? True : False, CurrentTime);
     XFlush (connection->display);
+}
+
+void XScreen::click (juce::Point<int> screenPosition, int button) const
+{
+    moveTo (screenPosition);
+    pumpMessages (60);
+    press (true, button);
+    pumpMessages (40);
+    press (false, button);
+    pumpMessages (200);
+}
+
+namespace
+{
+    void tapKey (Display* d, KeySym keySym)
+    {
+        const auto code = XKeysymToKeycode (d, keySym);
+        XTestFakeKeyEvent (d, code, True, CurrentTime);
+        XTestFakeKeyEvent (d, code, False, CurrentTime);
+        XFlush (d);
+        pumpMessages (30);
+    }
+
+    KeySym keySymFor (juce::juce_wchar c)
+    {
+        switch (c)
+        {
+            case '.':
+                return XK_period;
+            case '-':
+                return XK_minus;
+            case ' ':
+                return XK_space;
+            default:
+                return (KeySym) c; // digits and lower-case letters are their own keysyms
+        }
+    }
+} // namespace
+
+void XScreen::type (const juce::String& text, const char* finalKey) const
+{
+    for (const auto c : text)
+        tapKey (connection->display, keySymFor (c));
+
+    if (finalKey != nullptr)
+        tapKey (connection->display, XStringToKeysym (finalKey));
+
+    pumpMessages (100);
+}
+
+int XScreen::countViewableWindows() const
+{
+    auto* d = connection->display;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    int viewable = 0;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            attributes.width > 1)
+            ++viewable;
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return viewable;
 }
 
 void XScreen::drag (juce::Point<int> from, juce::Point<int> to, int steps) const

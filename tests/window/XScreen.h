@@ -36,7 +36,17 @@ public:
     juce::Image grab (juce::Rectangle<int> area) const;
 
     void moveTo (juce::Point<int> screenPosition) const;
-    void press (bool down) const;
+    void press (bool down, int button = 1) const;
+
+    // A click of that button (1 left, 3 right) at a point, with the message loop running after.
+    void click (juce::Point<int> screenPosition, int button = 1) const;
+
+    // Types the text key by key (digits, letters, '.', '-', ' '), then optionally a key named as
+    // X names it ("Return", "Escape").
+    void type (const juce::String& text, const char* finalKey = nullptr) const;
+
+    // Top-level windows that are on the screen now.
+    int countViewableWindows() const;
 
     // A left-button drag from one point to another in small steps, with the message loop
     // running between them as it would while a user moves the mouse.
