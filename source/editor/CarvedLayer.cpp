@@ -175,7 +175,7 @@ float specular (float q) noexcept
 void renderCarvedLayer (CarvedLayer& layer, const juce::Path& shape, const juce::Image& texture,
                         juce::Rectangle<float> textureArea, bool boldRight)
 {
-    layer.image = {};
+    layer.setImage ({});
     if (shape.isEmpty() || !texture.isValid() || textureArea.isEmpty())
         return;
 
@@ -245,7 +245,13 @@ void renderCarvedLayer (CarvedLayer& layer, const juce::Path& shape, const juce:
         }
     }
 
-    layer.image = carved;
+    layer.setImage (carved);
+}
+
+void CarvedLayer::setImage (const juce::Image& rendered)
+{
+    image = rendered;
+    levels = kelvo::ImageLevels (rendered);
 }
 
 void drawCarvedLayer (juce::Graphics& g, const CarvedLayer& layer)
@@ -253,9 +259,7 @@ void drawCarvedLayer (juce::Graphics& g, const CarvedLayer& layer)
     if (!layer.image.isValid())
         return;
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (layer.image,
-                            juce::AffineTransform::scale (1.0f / unit).translated (layer.x, layer.y));
+    // The image's own extent: whole pixels at 8 per unit from the layer's corner.
+    layer.levels.drawInto (g, { layer.x, layer.y, (float) layer.image.getWidth() / unit,
+                                (float) layer.image.getHeight() / unit });
 }

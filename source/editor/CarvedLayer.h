@@ -1,19 +1,25 @@
 #pragma once
 
+#include "controls/ImageLevels.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
 // Lettering carved into the panel texture: a sunken, lighter floor, walls lit from the top
 // of the screen, a faint raised lip along the edge and a shadow under the upper rim. The
-// layer is rendered once at 8 pixels per design unit and drawn scaled down at any size.
+// layer is rendered once at 8 pixels per design unit and drawn scaled down at any size,
+// from halved copies so that its fine lines stay smooth at small scales.
 struct CarvedLayer
 {
     static constexpr float pixelsPerUnit = 8.0f;
 
-    juce::Image image; // invalid: nothing to draw
+    juce::Image image;         // invalid: nothing to draw
+    kelvo::ImageLevels levels; // the image and its halvings
     float x = 0.0f, y = 0.0f;
     float width = 0.0f, height = 0.0f;
+
+    void setImage (const juce::Image&);
 };
 
 // Renders `shape` (design units) carved into `texture`, the texture being taken as

@@ -101,7 +101,7 @@ std::vector<float> gaussianBlur (const std::vector<float>& field, int w, int h, 
 
 void renderEmblemLight (CarvedLayer& layer, const juce::Image& emblem, juce::Rectangle<float> target)
 {
-    layer.image = {};
+    layer.setImage ({});
     if (!emblem.isValid() || !(target.getWidth() > 0.0f && target.getHeight() > 0.0f))
         return;
 
@@ -175,5 +175,5 @@ void renderEmblemLight (CarvedLayer& layer, const juce::Image& emblem, juce::Rec
             }
     }
 
-    layer.image = light;
+    layer.setImage (light);
 }

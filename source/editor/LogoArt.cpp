@@ -286,6 +286,7 @@ LogoArt buildLogoArt (const LogoSources& sources)
                                         drawEmblem (logo, sources, banner, gemstones, t);
                                 });
 
+    logo.pictureLevels = kelvo::ImageLevels (logo.picture);
     return logo;
 }
 
@@ -294,13 +295,12 @@ void drawLogo (juce::Graphics& g, const LogoArt& logo)
     if (!logo.picture.isValid())
         return;
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
     drawCarvedLayer (g, logo.carvedLetters);
     drawCarvedLayer (g, logo.emblemLight);
-    g.drawImageTransformed (logo.picture, juce::AffineTransform::scale (1.0f / pictureScale)
-                                              .translated (logo.pictureBounds.getPosition())
-                                              .followedBy (logo.bannerToDesign()));
+
+    // The picture's own extent in banner units, placed as the banner is.
+    const auto pictureArea = juce::Rectangle<float> (logo.pictureBounds.getX(), logo.pictureBounds.getY(),
+                                                     (float) logo.picture.getWidth() / pictureScale,
+                                                     (float) logo.picture.getHeight() / pictureScale);
+    logo.pictureLevels.drawInto (g, pictureArea.transformedBy (logo.bannerToDesign()));
 }

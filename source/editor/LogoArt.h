@@ -20,6 +20,7 @@ struct LogoArt
     juce::Rectangle<float> bannerBounds;  // banner units
     juce::Rectangle<float> pictureBounds; // bannerBounds grown by 1.3
     juce::Image picture;                  // the emblem at 4 pixels per banner unit; invalid: no logo
+    kelvo::ImageLevels pictureLevels;     // the picture and its halvings, for small scales
     juce::Path letteringA, letteringB;    // design units, before letteringShift
     CarvedLayer carvedLetters, emblemLight;
     float wordRight = 0.0f;
