@@ -9,7 +9,7 @@
 //   EditorRepaint/990 and /1188   taskset -c 2 (one core)
 //   EditorAtRest      needs a display: xvfb-run -a kelvo_benchmarks --benchmark_filter=EditorAtRest
 
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "editor/DelayEditor.h"
 #include "editor/EditorLayout.h"
 #include "processor/DelayProcessor.h"

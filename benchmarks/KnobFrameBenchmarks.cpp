@@ -2,10 +2,10 @@
 // shadow images, on one thread and spread over the default number of render threads. Times are
 // wall clock (real_time) with the process's CPU time alongside.
 
-#include "controls/KnobFrameBank.h"
-#include "controls/KnobRaycaster.h"
-#include "controls/TimeKnobHeightMap.h"
-#include "controls/TimeKnobRenderer.h"
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/KnobRaycaster.h"
+#include "controls/knobframes/TimeKnobHeightMap.h"
+#include "controls/knobframes/TimeKnobRenderer.h"
 
 #include <benchmark/benchmark.h>
 

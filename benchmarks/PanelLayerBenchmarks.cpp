@@ -3,7 +3,7 @@
 // per scale), and one meter repaint.
 
 #include "controls/KelvoLookAndFeel.h"
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "editor/PanelLayers.h"
 #include "theme/Resources.h"
 

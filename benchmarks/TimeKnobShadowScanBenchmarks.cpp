@@ -3,8 +3,8 @@
 // the screen grid are made once, outside the timing. The WithoutAvx2 row keeps to SSE2 even where
 // the processor has AVX2 (and is the one to run under tools that cannot follow AVX2).
 
-#include "controls/KnobFrameBank.h"
-#include "controls/TimeKnobShadows.h"
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/TimeKnobShadows.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/KelvoLookAndFeel.h"
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 
 #include <memory>
 

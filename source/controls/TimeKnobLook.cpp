@@ -1,7 +1,7 @@
 #include "controls/TimeKnobLook.h"
 
-#include "controls/KnobFrameBank.h"
 #include "controls/LedDot.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "processor/ParameterIds.h"
 #include "theme/Palette.h"
 #include "theme/Resources.h"

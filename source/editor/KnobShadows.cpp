@@ -1,6 +1,6 @@
 #include "editor/KnobShadows.h"
 
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "editor/EditorLayout.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "editor/LogoArt.h"
 
-#include "controls/KnobFrameBank.h"
-#include "controls/ParallelFor.h"
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/ParallelFor.h"
 #include "editor/EmblemLight.h"
 #include "theme/Resources.h"
 #include "theme/VectorArt.h"

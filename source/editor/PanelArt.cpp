@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "controls/KnobFrameBank.h"
-#include "controls/ParallelFor.h"
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/ParallelFor.h"
 #include "editor/PanelBackground.h"
 #include "editor/Wordmark.h"
 

@@ -1,7 +1,7 @@
-#include "controls/KnobFrameBank.h"
-#include "controls/KnobRaycaster.h"
-#include "controls/KnobShadingMath.h"
-#include "controls/TimeKnobRenderer.h"
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/KnobRaycaster.h"
+#include "controls/knobframes/KnobShadingMath.h"
+#include "controls/knobframes/TimeKnobRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "controls/DrawingRoutines.h"
 #include "controls/GraphiteKnobLookAndFeel.h"
 #include "controls/KelvoLookAndFeel.h"
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "theme/Palette.h"
 
 #include <gtest/gtest.h>

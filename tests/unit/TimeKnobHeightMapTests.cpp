@@ -1,4 +1,4 @@
-#include "controls/TimeKnobHeightMap.h"
+#include "controls/knobframes/TimeKnobHeightMap.h"
 
 #include <gtest/gtest.h>
 

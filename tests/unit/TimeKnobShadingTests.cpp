@@ -1,5 +1,5 @@
-#include "controls/TimeKnobRenderer.h"
-#include "controls/TimeKnobSinglePrecision.h"
+#include "controls/knobframes/TimeKnobRenderer.h"
+#include "controls/knobframes/TimeKnobSinglePrecision.h"
 
 #include <gtest/gtest.h>
 

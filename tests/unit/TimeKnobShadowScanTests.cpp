@@ -1,5 +1,5 @@
-#include "controls/KnobFrameBank.h"
-#include "controls/TimeKnobShadows.h"
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/TimeKnobShadows.h"
 
 #include <gtest/gtest.h>
 

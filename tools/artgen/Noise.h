@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/KnobShadingMath.h"
+#include "controls/knobframes/KnobShadingMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 
 #include "controls/GraphiteKnobLookAndFeel.h"
 #include "controls/KelvoLookAndFeel.h"
-#include "controls/KnobFrameBank.h"
 #include "controls/TimeKnobLook.h"
 #include "controls/UserSlider.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterIds.h"
 #include "theme/Palette.h"

@@ -6,7 +6,7 @@
 #include "controls/BarComboLookAndFeel.h"
 #include "controls/GraphiteKnobLookAndFeel.h"
 #include "controls/KelvoLookAndFeel.h"
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 #include "theme/Palette.h"
 #include "theme/Resources.h"
 

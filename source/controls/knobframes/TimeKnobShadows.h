@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TimeKnobShading.h"
+#include "controls/knobframes/TimeKnobShading.h"
 
 #include <array>
 #include <vector>

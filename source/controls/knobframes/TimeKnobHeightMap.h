@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/KnobAvx2.h"
-#include "controls/KnobShadingMath.h"
-#include "controls/ParallelFor.h"
+#include "controls/knobframes/KnobAvx2.h"
+#include "controls/knobframes/KnobShadingMath.h"
+#include "controls/knobframes/ParallelFor.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 
-#include "controls/KnobRaycaster.h"
-#include "controls/TimeKnobRenderer.h"
+#include "controls/knobframes/KnobRaycaster.h"
+#include "controls/knobframes/TimeKnobRenderer.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "controls/KnobRaycaster.h"
+#include "controls/knobframes/KnobRaycaster.h"
 
-#include "controls/KnobShadingMath.h"
-#include "controls/ParallelFor.h"
+#include "controls/knobframes/KnobShadingMath.h"
+#include "controls/knobframes/ParallelFor.h"
 
 #include <limits>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TimeKnobScreenSamples.h"
+#include "controls/knobframes/TimeKnobScreenSamples.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TimeKnobShadows.h"
+#include "controls/knobframes/TimeKnobShadows.h"
 
 #include <array>
 #include <utility>

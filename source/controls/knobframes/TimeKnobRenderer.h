@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/KnobFrameBank.h"
+#include "controls/knobframes/KnobFrameBank.h"
 
 namespace varevid::knob
 {

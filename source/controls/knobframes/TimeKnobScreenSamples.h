@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TimeKnobHeightMap.h"
+#include "controls/knobframes/TimeKnobHeightMap.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
-#include "controls/TimeKnobRenderer.h"
+#include "controls/knobframes/TimeKnobRenderer.h"
 
-#include "controls/TimeKnobSinglePrecisionAvx2.h"
+#include "controls/knobframes/TimeKnobSinglePrecisionAvx2.h"
 
 #include <array>
 #include <cstring>

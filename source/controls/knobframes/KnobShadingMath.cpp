@@ -1,4 +1,4 @@
-#include "controls/KnobShadingMath.h"
+#include "controls/knobframes/KnobShadingMath.h"
 
 namespace varevid::knob
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/KnobShadingMath.h"
+#include "controls/knobframes/KnobShadingMath.h"
 
 // AVX2 for the knob renderers, on the processors that have it: whether it may be used, and how
 // functions that use it are marked.

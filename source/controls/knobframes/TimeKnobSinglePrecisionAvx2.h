@@ -1,13 +1,13 @@
 #pragma once
 
-#include "controls/TimeKnobSinglePrecision.h"
+#include "controls/knobframes/TimeKnobSinglePrecision.h"
 
 // The single-precision shading of TimeKnobSinglePrecision.h two pixels at a time, in the 256-bit
 // registers of AVX2, for the processors that have them. Part of the time-knob renderer
 // (TimeKnobRenderer.cpp), which alone includes it.
 // How the AVX2 functions are compiled and chosen: see KnobAvx2.h.
 
-#include "controls/KnobAvx2.h"
+#include "controls/knobframes/KnobAvx2.h"
 
 // For what the AVX2 loops call rarely: kept out of them, it stays plain x86-64 code.
 #if defined(_MSC_VER) && !defined(__clang__)
