@@ -52,10 +52,26 @@ juce::Image cropToVisible (const juce::Image& image)
     return argb.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }).createCopy();
 }
 
-// Decoded and cropped once per process; every editor's lock button shares it.
+// The lock's face is 88 design units across: at the largest window (scale 2.4) on a display of
+// twice the density that is 422 pixels, so the artwork is kept no larger than this.
+constexpr int lockImageSide = 512;
+
+// Decoded, cropped and sized once per process; every editor's lock button shares it.
 const juce::Image& lockImage()
 {
-    static const auto image = cropToVisible (theme::loadImage (theme::Graphic::lockNaturalAmber));
+    static const auto image = []
+    {
+        const auto cropped = cropToVisible (theme::loadImage (theme::Graphic::lockNaturalAmber));
+        const auto longer = juce::jmax (cropped.getWidth(), cropped.getHeight());
+
+        if (longer <= lockImageSide)
+            return cropped;
+
+        const auto factor = (float) lockImageSide / (float) longer;
+        return cropped.rescaled (juce::roundToInt ((float) cropped.getWidth() * factor),
+                                 juce::roundToInt ((float) cropped.getHeight() * factor),
+                                 juce::Graphics::highResamplingQuality);
+    }();
     return image;
 }
 

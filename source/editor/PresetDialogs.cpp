@@ -1,5 +1,6 @@
 #include "editor/PresetDialogs.h"
 
+#include "editor/PresetMessageWindow.h"
 #include "processor/DelayProcessor.h"
 
 PresetDialogs::PresetDialogs (DelayProcessor& processorToUse, juce::Component& ownerToUse,
@@ -59,9 +60,7 @@ void PresetDialogs::saveNamed (const juce::String& name)
 
 void PresetDialogs::showPresetMessage (const juce::String& message)
 {
-    auto* window = new juce::AlertWindow ("Preset", message, juce::MessageBoxIconType::WarningIcon,
-                                          owner.getTopLevelComponent());
-    window->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
+    auto* window = new kelvo::PresetMessageWindow (message, owner.getTopLevelComponent(), saveButtonColours);
     trackDialog (window);
     window->enterModalState (true, nullptr, true);
 }

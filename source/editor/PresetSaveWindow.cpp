@@ -1,14 +1,9 @@
 #include "editor/PresetSaveWindow.h"
 
+#include "editor/PresetWindowFrame.h"
+
 namespace kelvo
 {
-namespace
-{
-    constexpr float frameCorner = 5.0f;
-    constexpr int titleBand = 34;
-    constexpr int buttonBand = 52;
-} // namespace
-
 PresetSaveWindow::PresetSaveWindow (juce::Component* centreOn, const PresetDialogColours& colours)
     : juce::AlertWindow ("Save preset", {}, juce::MessageBoxIconType::NoIcon, centreOn)
     , dialogLook (colours)
@@ -98,43 +93,21 @@ void PresetSaveWindow::resized()
     if (auto* field = getTextEditor (nameField))
         field->setBounds (20, 74, w - 40, 30);
     if (auto* cancel = button ("Cancel"))
-        cancel->setBounds (w - 172, h - 40, 72, 28);
+        cancel->setBounds (presetwindow::buttonBounds (w, h, 1));
     if (auto* save = button ("Save"))
-        save->setBounds (w - 88, h - 40, 72, 28);
+        save->setBounds (presetwindow::buttonBounds (w, h, 0));
 }
 
 void PresetSaveWindow::paint (juce::Graphics& g)
 {
-    const auto w = getWidth(), h = getHeight();
-    const auto frame = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (0.0f, (float) w - 1.0f),
-                                               juce::jmax (0.0f, (float) h - 1.0f));
-
-    g.setColour (juce::Colour (0xff1c2022));
-    g.fillRoundedRectangle (frame, frameCorner);
-
-    juce::Graphics::ScopedSaveState saved (g);
-    juce::Path rounded;
-    rounded.addRoundedRectangle (frame, frameCorner);
-    g.reduceClipRegion (rounded);
-
-    g.setColour (juce::Colour (0xff23282b));
-    g.fillRect (0, 0, w, titleBand);
-    g.setColour (juce::Colour (0xff191d1f));
-    g.fillRect (0, h - buttonBand, w, buttonBand);
-
-    g.setColour (juce::Colour (0xff41484c));
-    g.drawHorizontalLine (titleBand, 0.0f, (float) w);
-    g.drawHorizontalLine (h - buttonBand, 0.0f, (float) w);
-
-    g.setColour (juce::Colour (0xffbfc5c8));
-    g.setFont (juce::Font (14.0f));
-    g.drawText ("Save preset", 16, 0, w - 32, titleBand, juce::Justification::centredLeft, true);
-
-    g.setColour (juce::Colour (0xffa6aeb2));
-    g.setFont (juce::Font (12.0f));
-    g.drawText ("Name", 20, 48, w - 40, 19, juce::Justification::centredLeft, true);
-
-    g.setColour (juce::Colour (0xff535b5f));
-    g.drawRoundedRectangle (frame, frameCorner, 1.0f);
+    const auto w = getWidth();
+    presetwindow::paintFrame (g, w, getHeight(), "Save preset", 16,
+                              [w] (juce::Graphics& inside)
+                              {
+                                  inside.setColour (juce::Colour (0xffa6aeb2));
+                                  inside.setFont (juce::Font (12.0f));
+                                  inside.drawText ("Name", 20, 48, w - 40, 19,
+                                                   juce::Justification::centredLeft, true);
+                              });
 }
 } // namespace kelvo

@@ -1,6 +1,7 @@
 // The preset strip: the selector's menu, reloading, the save window and the message windows.
 
 #include "editor/EditorFixture.h"
+#include "editor/PresetMessageWindow.h"
 
 namespace
 {
@@ -105,6 +106,8 @@ TEST_F (PresetControls, AnUnreadablePresetShowsTheLoadMessage)
     const auto dialogs = content().getDialogs().getOpenDialogs();
     ASSERT_EQ (dialogs.size(), 1u);
     EXPECT_EQ (dialogs[0]->getName(), "Preset");
+    EXPECT_EQ (dynamic_cast<kelvo::PresetMessageWindow&> (*dialogs[0]).getMessageText(),
+               "Could not load this preset. The file is invalid or unreadable.");
     EXPECT_EQ (content().getDialogs().getSaveWindow(), nullptr);
 }
 
