@@ -289,9 +289,9 @@ TEST (KnobFrameRenderer, BankFramesMatchFramesShadedEverywhere)
     // The bank takes half the knob's hits and light from their mirror images, shades a frame only
     // where the flutes, the pointer or the marker can change it, and reuses the flutes of the frame
     // ten before; a frame traced sample by sample and shaded everywhere for its own angle must come
-    // out the same. Frames either side of the half turn, across a flute period and at odd sizes,
-    // where the pixels sit differently on the knob.
-    for (const auto size : { 48, 77 })
+    // out the same. Frames either side of the half turn, across a flute period, at the size the
+    // editor asks for and at odd sizes, where the pixels sit differently on the knob.
+    for (const auto size : { 192, 48, 77 })
     {
         const auto bank = renderGraphiteKnobBank (size, 2);
         for (const auto k : { 0, 1, 9, 10, 11, 37, 119, 120, 180, 239, 240 })
