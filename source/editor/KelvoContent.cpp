@@ -151,11 +151,10 @@ KelvoContent::KelvoContent (DelayProcessor& processorToUse)
 
     createSwitches();
 
+    // The switches and the time knob take their parameters by reference: the layout always has
+    // them (a missing one is a programming error, not a state a user can reach).
     timeKnob = createTimeKnob (state, &undoManager);
-    if (timeKnob == nullptr)
-        timeKnob = std::make_unique<DualModeKnob> (
-            *state.getParameter (id::delayMs), *state.getParameter (id::division),
-            *state.getParameter (id::sync), nullptr, nullptr, &undoManager);
+    jassert (timeKnob != nullptr);
     timeKnob->setName (screen::timeName);
     timeKnob->valueFont = LookAndFeel::fontOf (mainLook.monoRegular, labelHeight);
     timeKnob->onValueChange = [this] { setScreenParameter (screen::timeName); };
