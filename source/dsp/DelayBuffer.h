@@ -8,6 +8,12 @@
 
 namespace kelvo::dsp
 {
+/** The linear interpolation of every tap: `fraction` of the way from s0 to s1. */
+inline float interpolate (float s0, float s1, float fraction) noexcept
+{
+    return s0 + (s1 - s0) * fraction;
+}
+
 /** Two channels of delay memory, allocated once at the largest size ever needed.
 
     Only the first `usedLength` samples of each channel take part in a line; the
@@ -29,9 +35,8 @@ public:
     {
         const auto* samples = channels[(size_t) channel].data();
         const auto tap = tapAt (writePosition, length, usedLength);
-        const auto s0 = finiteOrZero (samples[tap.index]);
-        const auto s1 = finiteOrZero (samples[tap.next]);
-        return s0 + (s1 - s0) * tap.fraction;
+        return interpolate (finiteOrZero (samples[tap.index]), finiteOrZero (samples[tap.next]),
+                            tap.fraction);
     }
 
     /** The same tap from the samples of a line that holds only finite values (every sample
@@ -39,9 +44,7 @@ public:
     static float readFinite (const float* samples, int writePosition, float length, int usedLength) noexcept
     {
         const auto tap = tapAt (writePosition, length, usedLength);
-        const auto s0 = samples[tap.index];
-        const auto s1 = samples[tap.next];
-        return s0 + (s1 - s0) * tap.fraction;
+        return interpolate (samples[tap.index], samples[tap.next], tap.fraction);
     }
 
     void write (int channel, int position, float value) noexcept

@@ -1,7 +1,10 @@
 #include "dsp/DelayEngine.h"
 
+#include "dsp/Inlining.h"
 #include "dsp/LineRetiming.h"
 #include "dsp/LockLoop.h"
+#include "dsp/SignalStages.h"
+#include "dsp/Sse2.h"
 #include "dsp/StereoRouting.h"
 
 #include <algorithm>
@@ -9,12 +12,6 @@
 #include <cmath>
 #include <span>
 #include <vector>
-
-#if defined(_MSC_VER)
-#define KELVO_ALWAYS_INLINE __forceinline
-#else
-#define KELVO_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#endif
 
 namespace kelvo::dsp
 {
@@ -50,21 +47,42 @@ namespace
                  filterType == 2 ? 1.0f : 0.0f };
     }
 
-    // The peak magnitude of a run of finite samples.
+    // The peak magnitude of a run of finite samples: the larger of its negated lowest and its highest
+    // value, the same to the bit however the run is split up.
     float peakOf (const float* samples, int numSamples) noexcept
     {
-        auto lowest = 0.0f, highest = 0.0f;
+        if (numSamples <= 0)
+            return 0.0f;
 
-        if (numSamples > 0)
-            lowest = highest = samples[0];
-
-        for (int i = 1; i < numSamples; ++i)
+        auto low = samples[0], high = samples[0];
+        int i = 0;
+#if KELVO_DSP_SSE2
+        // Four running extremes side by side: one comparison after another would wait on each other.
+        if (numSamples >= 4)
         {
-            lowest = std::min (lowest, samples[i]);
-            highest = std::max (highest, samples[i]);
+            auto lows = _mm_loadu_ps (samples), highs = lows;
+
+            for (i = 4; i + 4 <= numSamples; i += 4)
+            {
+                const auto x = _mm_loadu_ps (samples + i);
+                lows = _mm_min_ps (lows, x);
+                highs = _mm_max_ps (highs, x);
+            }
+
+            alignas (16) std::array<float, 4> l, h;
+            _mm_store_ps (l.data(), lows);
+            _mm_store_ps (h.data(), highs);
+            low = std::min ({ l[0], l[1], l[2], l[3] });
+            high = std::max ({ h[0], h[1], h[2], h[3] });
+        }
+#endif
+        for (; i < numSamples; ++i)
+        {
+            low = std::min (low, samples[i]);
+            high = std::max (high, samples[i]);
         }
 
-        return std::max (-lowest, highest);
+        return std::max (-low, high);
     }
 } // namespace
 
@@ -133,33 +151,42 @@ void DelayEngine::loopSamplesAtDelay() noexcept
     loopGrowLimit = smoothed.loopSamples.current;
 }
 
-void DelayEngine::jumpSmoothersToSettings()
+// Every smoothed value but the lengths and the lock amount, which the lock's onset and the
+// preparation set themselves, with its target for the settings.
+std::array<DelayEngine::ControlTarget, DelayEngine::numControlTargets> DelayEngine::controlTargets() noexcept
 {
     const auto& s = settings;
-    smoothed.filterEnv.jumpTo (s.envelopeOctaves);
-    smoothed.duck.jumpTo (s.duckDepth);
-    smoothed.sourceGain.jumpTo (s.sourceMuted ? 0.0f : 1.0f);
-    smoothed.outGain.jumpTo (outputGainFor (s.outGainDb));
-
-    smoothed.lockAmount.jumpTo (s.lockOn ? 1.0f : 0.0f);
-    lockWasOn = s.lockOn;
-    smoothed.lockSat.jumpTo (s.lockSaturation);
-    smoothed.ringHz.jumpTo (s.ringHz);
-    smoothed.ringOn.jumpTo (ringSwitchFor (s.ringHz));
-    smoothed.bypass.jumpTo (s.bypassed ? 1.0f : 0.0f);
-    smoothed.pingPong.jumpTo (s.pingPongOn ? 1.0f : 0.0f);
-    smoothed.width.jumpTo (s.width);
-    smoothed.filterHz.jumpTo (s.filterHz);
-    smoothed.filterRes.jumpTo (s.filterResonance);
-
     const auto weights = responseWeightsFor (s.filterType);
-    smoothed.highPassWeight.jumpTo (weights.highPass);
-    smoothed.lowPassWeight.jumpTo (weights.lowPass);
-    smoothed.notchWeight.jumpTo (weights.notch);
+    auto& m = smoothed;
+    return { {
+        { &m.feedback, s.feedback },
+        { &m.dryGain, dryGainFor (s.mix) },
+        { &m.wetGain, wetGainFor (s.mix) },
+        { &m.lockSat, s.lockSaturation },
+        { &m.ringHz, s.ringHz },
+        { &m.ringOn, ringSwitchFor (s.ringHz) },
+        { &m.bypass, s.bypassed ? 1.0f : 0.0f },
+        { &m.pingPong, s.pingPongOn ? 1.0f : 0.0f },
+        { &m.width, s.width },
+        { &m.duck, s.duckDepth },
+        { &m.sourceGain, s.sourceMuted ? 0.0f : 1.0f },
+        { &m.outGain, outputGainFor (s.outGainDb) },
+        { &m.filterEnv, s.envelopeOctaves },
+        { &m.filterHz, s.filterHz },
+        { &m.filterRes, s.filterResonance },
+        { &m.highPassWeight, weights.highPass },
+        { &m.lowPassWeight, weights.lowPass },
+        { &m.notchWeight, weights.notch },
+    } };
+}
 
-    smoothed.feedback.jumpTo (s.feedback);
-    smoothed.dryGain.jumpTo (dryGainFor (s.mix));
-    smoothed.wetGain.jumpTo (wetGainFor (s.mix));
+void DelayEngine::jumpSmoothersToSettings()
+{
+    for (auto [smoother, value] : controlTargets())
+        smoother->jumpTo (value);
+
+    smoothed.lockAmount.jumpTo (settings.lockOn ? 1.0f : 0.0f);
+    lockWasOn = settings.lockOn;
 }
 
 void DelayEngine::prepareLengths (double sampleRate, bool rateChanged, int oldLength, int measuredLoop)
@@ -272,44 +299,24 @@ void DelayEngine::applyInputGain (float* const* channels, int numChannels, int n
 void DelayEngine::setTargets (const DelaySettings& newSettings) noexcept
 {
     settings = newSettings;
-    const auto& s = settings;
-    smoothed.lockAmount.setTarget (s.lockOn ? 1.0f : 0.0f);
-    smoothed.feedback.setTarget (s.feedback);
+    smoothed.lockAmount.setTarget (settings.lockOn ? 1.0f : 0.0f);
 
-    if (s.lockOn && !lockWasOn)
+    if (settings.lockOn && !lockWasOn)
     {
         // The loop starts as exactly one whole-sample delay of what the line holds.
         const auto onsetLength = std::round (smoothed.delaySamples.current);
         smoothed.delaySamples.jumpTo (onsetLength);
         smoothed.loopSamples.jumpTo (onsetLength);
         loopGrowLimit = onsetLength;
-        pingPongAtLock = s.pingPongOn;
+        pingPongAtLock = settings.pingPongOn;
     }
 
-    lockWasOn = s.lockOn;
+    lockWasOn = settings.lockOn;
 
-    smoothed.lockSat.setTarget (s.lockSaturation);
-    smoothed.ringHz.setTarget (s.ringHz);
-    smoothed.ringOn.setTarget (ringSwitchFor (s.ringHz));
-    smoothed.bypass.setTarget (s.bypassed ? 1.0f : 0.0f);
-    smoothed.pingPong.setTarget (s.pingPongOn ? 1.0f : 0.0f);
-    smoothed.width.setTarget (s.width);
-    smoothed.duck.setTarget (s.duckDepth);
-    smoothed.sourceGain.setTarget (s.sourceMuted ? 0.0f : 1.0f);
-    smoothed.outGain.setTarget (outputGainFor (s.outGainDb));
+    for (auto [smoother, value] : controlTargets())
+        smoother->setTarget (value);
 
-    keyFollower.setTimes (s.keyAttackMs, s.keyReleaseMs, currentSampleRate);
-
-    smoothed.filterEnv.setTarget (s.envelopeOctaves);
-    smoothed.filterHz.setTarget (s.filterHz);
-    smoothed.filterRes.setTarget (s.filterResonance);
-    const auto weights = responseWeightsFor (s.filterType);
-    smoothed.highPassWeight.setTarget (weights.highPass);
-    smoothed.lowPassWeight.setTarget (weights.lowPass);
-    smoothed.notchWeight.setTarget (weights.notch);
-    smoothed.dryGain.setTarget (dryGainFor (s.mix));
-    smoothed.wetGain.setTarget (wetGainFor (s.mix));
-
+    keyFollower.setTimes (settings.keyAttackMs, settings.keyReleaseMs, currentSampleRate);
     setLengthTargets();
 }
 
@@ -444,7 +451,7 @@ std::array<float, 2> DelayEngine::lockOutput (const std::array<float, 2>& loopTa
     }
     else
     {
-        lock::addEcho (out[0], (echo.left + echo.right) * 0.5f, lockAmount);
+        lock::addEcho (out[0], lock::monoEcho (echo.left, echo.right), lockAmount);
     }
 
     return out;
@@ -503,7 +510,7 @@ KELVO_ALWAYS_INLINE void DelayEngine::processSample (float* const* channels, int
         feed = { routed.left, routed.right };
 
         // A loop captured without ping-pong stops crossing once locked.
-        const auto loopCrossing = pingPong - lock * pingPong * (pingPongAtLock ? 0.0f : 1.0f);
+        const auto loopCrossing = loopCrossingFor (pingPong, lock, pingPongAtLock);
         const auto crossedDelay = crossTaps ({ d[0], d[1] }, pingPong);
         const auto crossedLoop = crossTaps ({ l[0], l[1] }, loopCrossing);
         dc = { crossedDelay.left, crossedDelay.right };
@@ -513,7 +520,7 @@ KELVO_ALWAYS_INLINE void DelayEngine::processSample (float* const* channels, int
     for (int c = 0; c < numChannels; ++c)
     {
         const auto i = (size_t) c;
-        delayBuffer.write (c, writePosition, feed[i] + feedback * dc[i]);
+        delayBuffer.write (c, writePosition, delayLineWrite (feed[i], dc[i], feedback));
 
         loopBuffer.write (c, writePosition,
                           lock::loopWrite (feed[i], lc[i], feedback, lock, lockStep.saturation));
@@ -541,15 +548,13 @@ KELVO_ALWAYS_INLINE void DelayEngine::processSample (float* const* channels, int
     for (int c = 0; c < numChannels; ++c)
     {
         const auto i = (size_t) c;
-        const auto mixed = wet[i] * wetGain + x[i] * sourceGain * dryGain;
+        const auto mixed = dryWetMix (wet[i], wetGain, x[i] * sourceGain, dryGain);
 
-        if (std::abs (mixed) > 1.0e-6f && bypass < 0.99f)
-            trace.activity =
-                std::max (trace.activity, std::min (8.0f * trace.octavesMoved, 1.0f) * (1.0f - bypass));
+        if (isAudible (mixed) && bypass < 0.99f)
+            trace.activity = raisedActivity (trace.activity, trace.octavesMoved, bypass);
 
         const auto y = outputFilter.process (c, mixed, filter.coefficients, filter.weights, outGain);
-        const auto out = bypass == 1.0f ? x[i] : y + (x[i] - y) * bypass;
-        channels[c][index] = DelayBuffer::finiteOrZero (out);
+        channels[c][index] = finiteOrZero (bypassCrossfade (y, x[i], bypass));
     }
 
     if (++writePosition >= bufferLength)

@@ -107,6 +107,14 @@ private:
     float lockedLoopLengthFor (double sampleRate) const noexcept;
     float nextLoopLength (bool lockOn) noexcept;
     float currentLoopLength (bool lockOn) const noexcept;
+    struct ControlTarget
+    {
+        LinearSmoother* smoother;
+        float value;
+    };
+
+    static constexpr size_t numControlTargets = 18;
+    std::array<ControlTarget, numControlTargets> controlTargets() noexcept;
     void jumpSmoothersToSettings();
     void loopSamplesAtDelay() noexcept;
     void prepareLengths (double sampleRate, bool rateChanged, int oldLength, int measuredLoop);

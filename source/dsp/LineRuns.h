@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/DelayBuffer.h"
+#include "dsp/Inlining.h"
 #include "dsp/LockLoop.h"
+#include "dsp/SignalStages.h"
 #include "dsp/StereoRouting.h"
 
 #include <algorithm>
@@ -26,120 +28,12 @@ struct MirroredLines
 constexpr int longestLineRun = 64;
 using LineRun = std::array<float, longestLineRun>;
 
-// A run of samples from `position` on that does not wrap the write index, with a delay longer
-// than the run, so that no tap reads a sample the run writes. The taps are therefore read first,
-// then the values written and the mixed signal worked out, and the writes made last: plain loops
-// over the run that the compiler does several samples at a time, with the arithmetic of a sample
-// at a time.
-template <int numChannels>
-void runMirroredLines (const MirroredLines& lines, const float* const* input, float* const* mixed,
-                       int position, int count) noexcept
-{
-    constexpr auto stereo = numChannels == 2;
-    assert (count <= longestLineRun && position + count <= lines.length);
-
-    if (count <= 0)
-        return;
-
-    // The wrap adds either the length or zero (which leaves a position exactly as it is), so
-    // that the loop has no branch.
-    const auto delayLength = lines.delayLength;
-    const auto lineLength = (float) lines.length;
-    const auto tapAt = [delayLength, lineLength, position] (int j) noexcept
-    {
-        const auto behind = (float) (position + j) - delayLength;
-        const auto wrap = behind < 0.0f ? lineLength : 0.0f;
-        return behind + wrap;
-    };
-
-    // Left uninitialised: every loop below reads only the `count` samples written before it.
-    std::array<int, longestLineRun> first;
-    LineRun fraction;
-    const auto firstIndex = (int) tapAt (0);
-    // Mostly the run reads one stretch of the line, which needs no index per sample.
-    auto outOfStep = (int) tapAt (count - 1) + 1 >= lines.length ? 1 : 0;
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto p = tapAt (j);
-        const auto index = (int) p;
-        first[(size_t) j] = index;
-        fraction[(size_t) j] = p - (float) index;
-        outOfStep += index != firstIndex + j ? 1 : 0;
-    }
-
-    // Every write into the lines is cleaned, so their samples are finite.
-    std::array<LineRun, 2> taps;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const auto* line = lines.delay[c];
-        auto& tap = taps[(size_t) c];
-
-        if (outOfStep == 0)
-        {
-            const auto* s = line + firstIndex;
-            for (int j = 0; j < count; ++j)
-                tap[(size_t) j] = s[j] + (s[j + 1] - s[j]) * fraction[(size_t) j];
-        }
-        else
-        {
-            for (int j = 0; j < count; ++j)
-            {
-                const auto i0 = first[(size_t) j];
-                const auto i1 = i0 + 1 == lines.length ? 0 : i0 + 1;
-                tap[(size_t) j] = line[i0] + (line[i1] - line[i0]) * fraction[(size_t) j];
-            }
-        }
-    }
-
-    std::array<LineRun, 2> written;
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto jj = (size_t) j;
-        const auto a = lines.sourceGain * input[0][j];
-
-        if constexpr (stereo)
-        {
-            const auto b = lines.sourceGain * input[1][j];
-            const auto feed = pingPongFeed ({ a, b }, lines.pingPong);
-            const auto crossed = crossTaps ({ taps[0][jj], taps[1][jj] }, lines.pingPong);
-            written[0][jj] = finiteOrZero (feed.left + lines.feedback * crossed.left);
-            written[1][jj] = finiteOrZero (feed.right + lines.feedback * crossed.right);
-
-            // The wet signal is the loop tap, which mirrors the live one, widened; mixed with the
-            // dry signal here already.
-            const auto widened = applyWidth ({ taps[0][jj], taps[1][jj] }, lines.width);
-            mixed[0][j] = widened.left * lines.wetGain + a * lines.dryGain;
-            mixed[1][j] = widened.right * lines.wetGain + b * lines.dryGain;
-        }
-        else
-        {
-            written[0][jj] = finiteOrZero (a + lines.feedback * taps[0][jj]);
-            mixed[0][j] = taps[0][jj] * lines.wetGain + a * lines.dryGain;
-        }
-    }
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* delay = lines.delay[c] + position;
-        auto* loop = lines.loop[c] + position;
-
-        for (int j = 0; j < count; ++j)
-        {
-            delay[j] = written[(size_t) c][(size_t) j];
-            loop[j] = written[(size_t) c][(size_t) j];
-        }
-    }
-}
-
 // The taps of a run of samples from `position` on, `tapLength` behind each, from each channel of a
 // line, exactly as DelayBuffer::readFinite reads them one at a time. The channels share their
 // positions, which are worked out once.
 template <int numChannels>
-void readLineRun (const float* const* line, int length, float tapLength, int position, int count,
-                  float* const* taps) noexcept
+KELVO_ALWAYS_INLINE void readLineRun (const float* const* line, int length, float tapLength, int position,
+                                      int count, float* const* taps) noexcept
 {
     // A whole number of samples, as every locked length is, puts each tap exactly on a sample, with a
     // fraction of 0: (float) (position + j) - tapLength is then exact, and so is the wrap. Unless the
@@ -158,7 +52,7 @@ void readLineRun (const float* const* line, int length, float tapLength, int pos
                 // The interpolation is kept, with its fraction of 0, rather than copying s[j]: a zero
                 // sample then comes out with the sign the one-at-a-time read gives it, bit for bit.
                 for (int j = 0; j < count; ++j)
-                    tap[j] = s[j] + (s[j + 1] - s[j]) * 0.0f;
+                    tap[j] = interpolate (s[j], s[j + 1], 0.0f);
             }
             return;
         }
@@ -195,7 +89,7 @@ void readLineRun (const float* const* line, int length, float tapLength, int pos
         {
             const auto* s = line[c] + firstIndex;
             for (int j = 0; j < count; ++j)
-                tap[j] = s[j] + (s[j + 1] - s[j]) * fraction[(size_t) j];
+                tap[j] = interpolate (s[j], s[j + 1], fraction[(size_t) j]);
             continue;
         }
 
@@ -204,7 +98,68 @@ void readLineRun (const float* const* line, int length, float tapLength, int pos
         {
             const auto i0 = first[(size_t) j];
             const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
-            tap[j] = samples[i0] + (samples[i1] - samples[i0]) * fraction[(size_t) j];
+            tap[j] = interpolate (samples[i0], samples[i1], fraction[(size_t) j]);
+        }
+    }
+}
+
+// A run of samples from `position` on that does not wrap the write index, with a delay longer
+// than the run, so that no tap reads a sample the run writes. The taps are therefore read first,
+// then the values written and the mixed signal worked out, and the writes made last: plain loops
+// over the run that the compiler does several samples at a time, with the stages of a sample at a
+// time.
+template <int numChannels>
+void runMirroredLines (const MirroredLines& lines, const float* const* input, float* const* mixed,
+                       int position, int count) noexcept
+{
+    constexpr auto stereo = numChannels == 2;
+    assert (count <= longestLineRun && position + count <= lines.length);
+
+    if (count <= 0)
+        return;
+
+    // Every write into the lines is cleaned, so their samples are finite.
+    std::array<LineRun, 2> taps;
+    float* const tapRuns[2]{ taps[0].data(), taps[1].data() };
+    readLineRun<numChannels> (lines.delay, lines.length, lines.delayLength, position, count, tapRuns);
+
+    std::array<LineRun, 2> written;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto jj = (size_t) j;
+        const auto a = lines.sourceGain * input[0][j];
+
+        if constexpr (stereo)
+        {
+            const auto b = lines.sourceGain * input[1][j];
+            const auto live =
+                liveLineFrame ({ a, b }, { taps[0][jj], taps[1][jj] }, lines.pingPong, lines.feedback);
+            written[0][jj] = live.written.left;
+            written[1][jj] = live.written.right;
+
+            // The wet signal is the loop tap, which mirrors the live one, widened; mixed with the
+            // dry signal here already.
+            const auto widened = applyWidth ({ taps[0][jj], taps[1][jj] }, lines.width);
+            mixed[0][j] = dryWetMix (widened.left, lines.wetGain, a, lines.dryGain);
+            mixed[1][j] = dryWetMix (widened.right, lines.wetGain, b, lines.dryGain);
+        }
+        else
+        {
+            written[0][jj] = delayLineWrite (a, taps[0][jj], lines.feedback);
+            mixed[0][j] = dryWetMix (taps[0][jj], lines.wetGain, a, lines.dryGain);
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* delay = lines.delay[c] + position;
+        auto* loop = lines.loop[c] + position;
+
+        for (int j = 0; j < count; ++j)
+        {
+            delay[j] = written[(size_t) c][(size_t) j];
+            loop[j] = written[(size_t) c][(size_t) j];
         }
     }
 }
@@ -254,19 +209,19 @@ void runLockedLines (const LockedLines& lines, const float* const* input, const 
         if constexpr (stereo)
         {
             const auto b = lines.sourceGain * input[1][j];
-            const auto feed = pingPongFeed ({ a, b }, lines.pingPong);
-            const auto d = crossTaps ({ out.liveTap[0][j], out.liveTap[1][j] }, lines.pingPong);
+            const auto live = liveLineFrame ({ a, b }, { out.liveTap[0][j], out.liveTap[1][j] },
+                                             lines.pingPong, lines.feedback);
             const auto l = crossTaps ({ out.loopTap[0][j], out.loopTap[1][j] }, lines.loopCrossing);
-            written[0][jj] = finiteOrZero (feed.left + lines.feedback * d.left);
-            written[1][jj] = finiteOrZero (feed.right + lines.feedback * d.right);
-            feeds[0][jj] = feed.left;
-            feeds[1][jj] = feed.right;
+            written[0][jj] = live.written.left;
+            written[1][jj] = live.written.right;
+            feeds[0][jj] = live.feed.left;
+            feeds[1][jj] = live.feed.right;
             crossed[0][jj] = l.left;
             crossed[1][jj] = l.right;
         }
         else
         {
-            written[0][jj] = finiteOrZero (a + lines.feedback * out.liveTap[0][j]);
+            written[0][jj] = delayLineWrite (a, out.liveTap[0][j], lines.feedback);
             feeds[0][jj] = a;
             crossed[0][jj] = out.loopTap[0][j];
         }

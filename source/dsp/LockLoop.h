@@ -218,11 +218,18 @@ inline void ringModulateRun (float* taps, const float* sines, int numSamples, fl
         taps[i] = ringModulate (taps[i], sines[i], depth);
 }
 
-// The loop echo joins the lock output in proportion to the lock amount; an echo that is exactly
-// silent leaves the output untouched.
+// The loop echo joins the lock output in proportion to the lock amount. Always added, a silent echo
+// included (which can only turn a -0 into a +0): a branch here would keep the chunk loops from
+// working on several samples at a time.
 inline float withEcho (float lockOut, float echo, float lockAmount) noexcept
 {
-    return echo != 0.0f ? lockOut + echo * lockAmount : lockOut;
+    return lockOut + echo * lockAmount;
+}
+
+// A mono loop hears both sides of the stereo loop echo, at half level each.
+inline float monoEcho (float left, float right) noexcept
+{
+    return (left + right) * 0.5f;
 }
 
 inline void addEcho (float& lockOut, float echo, float lockAmount) noexcept

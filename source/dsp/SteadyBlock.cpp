@@ -4,6 +4,7 @@
 
 #include "dsp/LineRuns.h"
 #include "dsp/LockLoop.h"
+#include "dsp/SignalStages.h"
 #include "dsp/StereoRouting.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ void DelayEngine::mixLockChunk (LockChunk& lockChunk, const float* keyLevels, co
         loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength.data(), echo[0].data(),
                           echo[1].data(), numSamples, echoOn, block.jitterOn);
 
-    // The same arithmetic as lockOutput and the wet mix per sample, in one plain loop over the chunk
-    // that keeps each sample's values in registers from the echo's addition to the width.
+    // The stages of lockOutput and the wet mix per sample, in one plain loop over the chunk that keeps
+    // each sample's values in registers from the echo's addition to the width.
     const auto n = (size_t) numSamples;
 
     for (size_t j = 0; j < n; ++j)
@@ -87,20 +88,18 @@ void DelayEngine::mixLockChunk (LockChunk& lockChunk, const float* keyLevels, co
 
         if constexpr (stereo)
         {
-            const auto left = out[0][j] + echo[0][j] * lockAmount;
-            const auto right = out[1][j] + echo[1][j] * lockAmount;
-            const auto wetLeft = lock::wetMix (left, lockChunk.liveTap[0][j], duckGain, lockAmount);
-            const auto wetRight = lock::wetMix (right, lockChunk.liveTap[1][j], duckGain, lockAmount);
-
-            // applyWidth, spelt out so that the loop runs four samples at a time.
-            const auto mid = (wetLeft + wetRight) * 0.5f;
-            const auto side = (wetLeft - wetRight) * 0.5f * width;
-            wet[0][j] = mid + side;
-            wet[1][j] = mid - side;
+            const auto left = lock::withEcho (out[0][j], echo[0][j], lockAmount);
+            const auto right = lock::withEcho (out[1][j], echo[1][j], lockAmount);
+            const auto widened =
+                applyWidth ({ lock::wetMix (left, lockChunk.liveTap[0][j], duckGain, lockAmount),
+                              lock::wetMix (right, lockChunk.liveTap[1][j], duckGain, lockAmount) },
+                            width);
+            wet[0][j] = widened.left;
+            wet[1][j] = widened.right;
         }
         else
         {
-            const auto mono = out[0][j] + (echo[0][j] + echo[1][j]) * 0.5f * lockAmount;
+            const auto mono = lock::withEcho (out[0][j], lock::monoEcho (echo[0][j], echo[1][j]), lockAmount);
             wet[0][j] = lock::wetMix (mono, lockChunk.liveTap[0][j], duckGain, lockAmount);
         }
     }
@@ -148,7 +147,7 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
     const auto bypass = smoothed.bypass.target;
     const auto pingPong = smoothed.pingPong.target;
     const auto width = smoothed.width.target;
-    const auto loopCrossing = pingPong - lock * pingPong * (pingPongAtLock ? 0.0f : 1.0f);
+    const auto loopCrossing = loopCrossingFor (pingPong, lock, pingPongAtLock);
 
     LockStep lockStep;
     lockStep.saturation = smoothed.lockSat.target;
@@ -399,7 +398,7 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto k = (size_t) c;
-                const auto written = DelayBuffer::finiteOrZero (feed[k] + feedback * dc[k]);
+                const auto written = delayLineWrite (feed[k], dc[k], feedback);
                 delayLine[c][position] = written;
 
                 if (linesEqual)
@@ -464,7 +463,8 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
             auto& mixed = mixedRun[(size_t) c];
 
             for (int j = 0; j < chunk; ++j)
-                mixed[(size_t) j] = wetRun[(size_t) c][(size_t) j] * wetGain + x[j] * sourceGain * dryGain;
+                mixed[(size_t) j] =
+                    dryWetMix (wetRun[(size_t) c][(size_t) j], wetGain, x[j] * sourceGain, dryGain);
         }
 
         const auto coefficientsAt = [&] (size_t j) noexcept
@@ -484,7 +484,7 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
 
                 for (int c = 0; c < numChannels; ++c)
                 {
-                    if (keyLevels[jj] == 0.0f || !(std::abs (mixedRun[(size_t) c][jj]) > 1.0e-6f))
+                    if (keyLevels[jj] == 0.0f || !isAudible (mixedRun[(size_t) c][jj]))
                         continue;
 
                     const auto hz = cutoffs[jj];
@@ -495,7 +495,7 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
                         movedHz = hz;
                     }
 
-                    activity = std::max (activity, std::min (8.0f * moved, 1.0f) * activityCeiling);
+                    activity = raisedActivity (activity, moved, bypass);
                 }
             }
         }
@@ -584,7 +584,7 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
                 const auto& y = outputRun[(size_t) c];
 
                 for (int j = 0; j < chunk; ++j)
-                    out[j] = finiteOrZero (y[(size_t) j] + (out[j] - y[(size_t) j]) * bypass);
+                    out[j] = finiteOrZero (bypassCrossfade (y[(size_t) j], out[j], bypass));
             }
         }
     }
