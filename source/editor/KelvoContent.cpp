@@ -273,8 +273,11 @@ void KelvoContent::bindKnob (UserSlider& slider, const layout::Knob& knob)
     slider.setLookAndFeel (knob.look == layout::KnobLook::blue ? &gainKnobLook : &knobLook);
 
     if (auto* parameter = state.getParameter (parameterId))
+    {
+        slider.setTitle (parameter->getName (64));
         sliderAttachments.push_back (
             std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, &processor.undoManager));
+    }
 
     // Set after the attachment, which installs the parameter's own text functions.
     if (knob.valueDecimals < 0)

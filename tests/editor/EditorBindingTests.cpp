@@ -21,6 +21,7 @@ TEST_P (KnobBinding, FollowsTheHostAndChangesTheParameterAsOneUndoStep)
     auto& p = parameter (spec.parameterId);
 
     EXPECT_EQ (knob.getName(), spec.parameterId);
+    EXPECT_EQ (knob.getTitle(), p.getName (64)) << "screen readers name the knob after its parameter";
     EXPECT_EQ (knob.getProperties()[screen::property].toString(), spec.parameterId);
     EXPECT_EQ (knob.getBounds(), spec.bounds);
     EXPECT_EQ (knob.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (spec.fillColour));

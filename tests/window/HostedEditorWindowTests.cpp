@@ -117,13 +117,16 @@ TEST_P (HostedEditorWindow, ShowsTheEditorAndTurnsTheFeedbackKnobUnderADrag)
 
         EXPECT_GT (feedback.getValue(), start + 0.05f) << "dragging the knob up did not raise feedback";
 
-        // Notes into the delay, then the lock pressed: the screen shows the frozen loop.
+        // Notes into the delay: the screen shows them live; then the lock pressed freezes them.
         playNotes (*plugin, 1.2);
+        EXPECT_TRUE (writePng (screen.grab (area), screenshotFolder().getChildFile (
+                                                       juce::String ("editor@") + GetParam().name + ".png")));
         screen.click (area.getPosition() + juce::Point<float> (334.0f, 246.0f).operator* (scale).toInt());
         EXPECT_EQ (textOf (*plugin, "lock"), "On") << "clicking the lock did not lock";
         playNotes (*plugin, 0.8);
-        EXPECT_TRUE (writePng (screen.grab (area), screenshotFolder().getChildFile (
-                                                       juce::String ("editor@") + GetParam().name + ".png")));
+        EXPECT_TRUE (writePng (
+            screen.grab (area),
+            screenshotFolder().getChildFile (juce::String ("editor-locked@") + GetParam().name + ".png")));
     }
 
     plugin->editorBeingDeleted (editor);
