@@ -26,6 +26,14 @@ file(GLOB_RECURSE KELVO_SOURCES CONFIGURE_DEPENDS
 # The VST3 entry point belongs in the VST3 module alone.
 list(FILTER KELVO_SOURCES EXCLUDE REGEX "/source/processor/vst3/")
 target_sources(Kelvo PRIVATE ${KELVO_SOURCES})
+
+# The knob renderer's single-precision shading must round exactly as its error bounds assume, one
+# operation at a time: no multiplication and addition fused, even where a build targets processors
+# with fused multiply-adds (docs/time-knob-error-bound.md).
+file(GLOB KELVO_KNOB_FRAME_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/source/controls/knobframes/*.cpp")
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_property(SOURCE ${KELVO_KNOB_FRAME_SOURCES} TARGET_DIRECTORY Kelvo APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
+endif()
 target_include_directories(Kelvo PUBLIC "${PROJECT_SOURCE_DIR}/source")
 
 target_compile_definitions(Kelvo

@@ -65,7 +65,7 @@ inline double gaussian (double d, double width) noexcept
 
 /** v^40 by repeated squaring: the specular exponent of both knobs. */
 template <typename Value>
-Value pow40 (Value v) noexcept
+Value pow40 (const Value& v) noexcept
 {
     const auto v2 = v * v;
     const auto v5 = v2 * v2 * v;

@@ -135,14 +135,14 @@ namespace
     /** Shades pairs off the plain dome in three rounds: all are located, then all their normals
         read, then all lit. The map reads of a pair then wait on nothing, and those of many pairs are
         under way at once. */
-    VAREVID_KNOB_AVX2_FUNCTION void shadeRingPairs (const BlockTarget& target, const PixelPair* pairs,
-                                                    int numPairs) noexcept
+    VAREVID_KNOB_AVX2_LOOP void shadeRingPairs (const BlockTarget& target, const PixelPair* pairs,
+                                                int numPairs) noexcept
     {
         jassert (numPairs <= maxPairs);
         const auto in = pairShadingInputs (target.grid.samples, target.turn, target.shadows.coarse.data());
         const auto pixels = PairPixels::of (target);
         LocatedPair located[maxPairs];
-        NormalLanes8 normals[maxPairs];
+        NormalLanes<Floats8> normals[maxPairs];
         for (int k = 0; k < numPairs; ++k)
             located[k] = locatePixelPair (target.map, in, pairs[k]);
         for (int k = 0; k < numPairs; ++k)
@@ -158,7 +158,7 @@ namespace
         return shading == TimeKnobShading::fast && avx2ShadingAvailable();
     }
 
-    VAREVID_KNOB_AVX2_FUNCTION void boundDomePairs (ScreenGrid& grid) noexcept
+    VAREVID_KNOB_AVX2_LOOP void boundDomePairs (ScreenGrid& grid) noexcept
     {
         for (const auto& block : grid.blockPairs)
             for (auto k = block.begin; k < block.ringBegin; ++k)
@@ -167,7 +167,7 @@ namespace
 
     /** The pixels of a block shaded two at a time on AVX2, in the pairs the screen grid made of them:
         those on the plain dome one after the other, the others together. */
-    VAREVID_KNOB_AVX2_FUNCTION void shadeBlockInPairs (const BlockTarget& target, const BlockPairs& block)
+    VAREVID_KNOB_AVX2_LOOP void shadeBlockInPairs (const BlockTarget& target, const BlockPairs& block)
     {
         const auto& grid = target.grid;
         const auto* pairs = grid.pixelPairs.data();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/knobframes/KnobLighting.h"
 #include "controls/knobframes/TimeKnobHeightMap.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -21,9 +22,9 @@ constexpr double viewExtent = 1.29;
 //==============================================================================
 // Screen samples: everything about them that does not turn with the knob.
 
-inline const Vec3 keyLight = normalised ({ 0.0, 0.9, 0.7 });
-inline const Vec3 halfVector = normalised ({ keyLight.x, keyLight.y, keyLight.z + 1.0 });
-inline const Vec3 fillLight = normalised ({ 0.25, -0.65, 0.95 });
+using lighting::fillLight;
+using lighting::halfVector;
+using lighting::keyLight;
 
 /** Beyond this distance from its centre the lobe groove darkens by less than 1e-29, which leaves
     every brightness (at least 0.038) unchanged. */
