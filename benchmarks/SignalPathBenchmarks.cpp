@@ -4,12 +4,14 @@
 // Counters: ns_per_frame, realtime_x (seconds of audio per second of processing) and
 // x_floor (ns_per_frame over the reference kernel's, measured in the same run).
 
+#include "dsp/DelayEngine.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace
@@ -120,23 +122,11 @@ void setPlain (DelayProcessor& processor, const char* parameterId, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void runProcessor (benchmark::State& state, DelayProcessor& processor, bool sidechain)
+/** Times `processBlock` on successive blocks of `source` copied into `buffer`, the copies left out. */
+template <typename ProcessBlock>
+void timeBlocks (benchmark::State& state, juce::AudioBuffer<float>& buffer,
+                 const juce::AudioBuffer<float>& source, ProcessBlock&& processBlock)
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> buffer (sidechain ? 4 : 2, blockSize);
-    juce::AudioBuffer<float> source (sidechain ? 4 : 2, blockSize * 64);
-    juce::Random random (2);
-    fillNoise (source, random, 0.25f);
-
-    if (sidechain) // a pulsing key, so the envelope keeps moving the cutoff
-        for (int i = 0; i < source.getNumSamples(); ++i)
-            for (int c = 2; c < 4; ++c)
-                source.setSample (c, i,
-                                  ((i / 2400) % 2 == 0 ? 0.4f : 0.02f) * source.getSample (c, i) * 4.0f);
-
-    juce::MidiBuffer midi;
     int offset = 0;
     double elapsed = 0.0;
 
@@ -147,12 +137,40 @@ void runProcessor (benchmark::State& state, DelayProcessor& processor, bool side
 
         offset = (offset + blockSize) % source.getNumSamples();
         const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (buffer, midi);
+        processBlock();
         elapsed += nanosecondsSince (start);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     reportFrames (state, elapsed);
+}
+
+/** 64 blocks of noise, main channels first; with a sidechain in channels 2 and 3, a pulsing key so
+    that the envelope keeps moving the cutoff. */
+juce::AudioBuffer<float> sourceSignal (int numChannels, bool sidechain)
+{
+    juce::AudioBuffer<float> source (numChannels, blockSize * 64);
+    juce::Random random (2);
+    fillNoise (source, random, 0.25f);
+
+    if (sidechain)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            for (int c = 2; c < 4; ++c)
+                source.setSample (c, i,
+                                  ((i / 2400) % 2 == 0 ? 0.4f : 0.02f) * source.getSample (c, i) * 4.0f);
+
+    return source;
+}
+
+void runProcessor (benchmark::State& state, DelayProcessor& processor, bool sidechain)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (sidechain ? 4 : 2, blockSize);
+    const auto source = sourceSignal (sidechain ? 4 : 2, sidechain);
+    juce::MidiBuffer midi;
+    timeBlocks (state, buffer, source, [&] { processor.processBlock (buffer, midi); });
 }
 } // namespace
 
@@ -248,3 +266,87 @@ static void LockedEveryLockStage (benchmark::State& state)
     runProcessor (state, processor, false);
 }
 BENCHMARK (LockedEveryLockStage);
+
+namespace
+{
+// The engine alone, as the processor drives it but without the host's side: the parameters, the
+// buses and the display feed.
+void runEngine (benchmark::State& state, const kelvo::dsp::DelaySettings& settings, bool sidechain,
+                const kelvo::dsp::DelaySettings* lockedAfterOneSecond = nullptr)
+{
+    auto engine = std::make_unique<kelvo::dsp::DelayEngine>();
+    engine->prepare (sampleRate, settings);
+
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    const auto source = sourceSignal (4, sidechain);
+
+    const kelvo::dsp::KeyInput key{ sidechain ? buffer.getReadPointer (2) : nullptr,
+                                    sidechain ? buffer.getReadPointer (3) : nullptr };
+    const auto processOne = [&] (const kelvo::dsp::DelaySettings& s, int offset)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.copyFrom (c, 0, source, c, offset, blockSize);
+
+        engine->setTargets (s);
+        engine->process (buffer.getArrayOfWritePointers(), 2, blockSize, key);
+    };
+
+    if (lockedAfterOneSecond != nullptr)
+    {
+        for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+            processOne (settings, (block * blockSize) % source.getNumSamples());
+
+        processOne (*lockedAfterOneSecond, 0); // the onset, before the measured blocks
+    }
+
+    const auto& measured = lockedAfterOneSecond != nullptr ? *lockedAfterOneSecond : settings;
+    timeBlocks (state, buffer, source,
+                [&]
+                {
+                    engine->setTargets (measured);
+                    engine->process (buffer.getArrayOfWritePointers(), 2, blockSize, key);
+                });
+}
+} // namespace
+
+static void EngineDefaultSettings (benchmark::State& state)
+{
+    runEngine (state, {}, false);
+}
+BENCHMARK (EngineDefaultSettings);
+
+// The settings of EveryStage.
+static void EngineEveryStage (benchmark::State& state)
+{
+    kelvo::dsp::DelaySettings s;
+    s.pingPongOn = true;
+    s.width = 1.6f;
+    s.feedback = 0.7f;
+    s.mix = 0.6f;
+    s.filterType = 1;
+    s.filterHz = state.range (0) > 0 ? 600.0f : 6000.0f;
+    s.filterResonance = 0.7f;
+    s.envelopeOctaves = (float) state.range (0);
+    s.externalKey = true;
+    s.duckDepth = 0.5f;
+    s.inGainDb = 3.0f;
+    s.outGainDb = -2.0f;
+    runEngine (state, s, true);
+}
+BENCHMARK (EngineEveryStage)->Arg (4)->Arg (-4)->ArgName ("octaves");
+
+// The settings of LockedEveryLockStage.
+static void EngineLockedEveryLockStage (benchmark::State& state)
+{
+    kelvo::dsp::DelaySettings s;
+    s.feedback = 0.6f;
+    s.lockSaturation = 0.7f;
+    s.ringHz = 220.0f;
+    s.duckDepth = 1.0f;
+    s.jitterOn = true;
+    s.lockTimeOffsetPercent = -12.0f;
+    auto locked = s;
+    locked.lockOn = true;
+    runEngine (state, s, false, &locked);
+}
+BENCHMARK (EngineLockedEveryLockStage);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -25,8 +26,13 @@ enum class LockPlan
 {
     never,      // the lock section idle all along: the mirrored lines
     locksLater, // locked after a while, then held: the locked lines
+    releases,   // locked, then released while the loop echo still sounds: the locked lines unlocked
     toggles     // locked and released at random, with a sample-rate change on the way
 };
+
+// Late enough for the jitter echo, which fades in over three seconds, to fade out for longer than
+// the loop takes to return to the delay length.
+constexpr int releaseBlock = 115;
 
 enum class KeySource
 {
@@ -47,7 +53,7 @@ struct Case
 
 std::string describe (const Case& c)
 {
-    const char* plans[] = { "never", "locksLater", "toggles" };
+    const char* plans[] = { "never", "locksLater", "releases", "toggles" };
     const char* keys[] = { "internal", "sidechain", "missingSidechain" };
     return std::to_string (c.numChannels) + "ch lock:" + plans[(int) c.lockPlan] +
            " env:" + std::to_string (c.envelopeOctaves) + (c.shortDelay ? " short" : " long") +
@@ -73,11 +79,18 @@ public:
 
     const DelaySettings& next (int blockIndex)
     {
-        if (chance (0.12f))
+        // A release is left alone from the lock on, so that the blocks after it run steady while
+        // the loop echo fades out.
+        const auto heldStill = testCase.lockPlan == LockPlan::releases && blockIndex >= 4;
+
+        if (!heldStill && chance (0.12f))
             moveSomeSettings();
 
-        if (chance (0.04f)) // a tempo change moves the synced delay time
+        if (!heldStill && chance (0.04f)) // a tempo change moves the synced delay time
             settings.delayMs = testCase.shortDelay ? uniform (1.0f, 1.35f) : uniform (90.0f, 700.0f);
+
+        if (testCase.lockPlan == LockPlan::releases)
+            settings.jitterOn = true;
 
         switch (testCase.lockPlan)
         {
@@ -85,6 +98,9 @@ public:
                 break;
             case LockPlan::locksLater:
                 settings.lockOn = blockIndex >= 12;
+                break;
+            case LockPlan::releases:
+                settings.lockOn = blockIndex >= 5 && blockIndex < releaseBlock;
                 break;
             case LockPlan::toggles:
                 if (chance (0.08f))
@@ -161,7 +177,7 @@ Mismatch runCase (const Case& c)
     fast->prepare (rate, first);
     reference->prepare (rate, first);
 
-    constexpr int numBlocks = 90;
+    const auto numBlocks = c.lockPlan == LockPlan::releases ? releaseBlock + 40 : 90;
     std::array<std::vector<float>, 2> fastIn, referenceIn, key;
     int64_t signalClock = 0, keyClock = 777;
 
@@ -170,8 +186,9 @@ Mismatch runCase (const Case& c)
         if (c.lockPlan == LockPlan::toggles && b == numBlocks / 2)
         {
             rate = 44100.0; // a host that changes rate while a loop may be locked
-            fast->prepare (rate, automation.next (b));
-            reference->prepare (rate, automation.next (b));
+            const auto settingsNow = automation.next (b);
+            fast->prepare (rate, settingsNow);
+            reference->prepare (rate, settingsNow);
         }
 
         // Block sizes from 1 to 4096, the small ones often enough to cut chunks and runs short.
@@ -226,7 +243,8 @@ std::vector<Case> everyCombination()
     unsigned seed = 1;
 
     for (const auto numChannels : { 1, 2 })
-        for (const auto plan : { LockPlan::never, LockPlan::locksLater, LockPlan::toggles })
+        for (const auto plan :
+             { LockPlan::never, LockPlan::locksLater, LockPlan::releases, LockPlan::toggles })
             for (const auto octaves : { 0.0f, 4.0f, -4.0f })
                 for (const auto shortDelay : { false, true })
                 {
@@ -244,5 +262,46 @@ TEST (DelayEngineEquivalence, BlockLoopsMatchThePerSamplePathThroughEveryCombina
     {
         const auto mismatch = runCase (c);
         ASSERT_FALSE (mismatch.found) << mismatch.where;
+    }
+}
+
+// reset() is the engine's way back to silence without a new preparation: whatever the lines, the
+// locked loop and the loop echo held, silence in gives silence out.
+TEST (DelayEngineEquivalence, ResetLeavesNothingToHearFromBefore)
+{
+    auto engine = std::make_unique<DelayEngine>();
+    DelaySettings settings;
+    settings.feedback = 0.9f;
+    settings.jitterOn = true;
+    settings.lockSaturation = 0.5f;
+    engine->prepare (48000.0, settings);
+
+    std::minstd_rand rng (5);
+    int64_t clock = 0;
+    std::array<std::vector<float>, 2> block{ std::vector<float> (4096), std::vector<float> (4096) };
+    float* channels[2]{ block[0].data(), block[1].data() };
+
+    for (int b = 0; b < 40; ++b)
+    {
+        settings.lockOn = b >= 20;
+        fillSignal (block[0], rng, clock);
+        fillSignal (block[1], rng, clock);
+        engine->setTargets (settings);
+        engine->process (channels, 2, 4096);
+    }
+
+    engine->reset();
+    settings.lockOn = false;
+
+    for (int b = 0; b < 60; ++b)
+    {
+        std::fill (block[0].begin(), block[0].end(), 0.0f);
+        std::fill (block[1].begin(), block[1].end(), 0.0f);
+        engine->setTargets (settings);
+        engine->process (channels, 2, 4096);
+
+        for (const auto& channel : block)
+            for (const auto sample : channel)
+                ASSERT_EQ (sample, 0.0f) << "block " << b << " after the reset";
     }
 }
