@@ -2,6 +2,7 @@
 
 #include "controls/knobframes/KnobLighting.h"
 #include "controls/knobframes/KnobSimd.h"
+#include "controls/knobframes/TimeKnobScreenSamples.h"
 
 // The time knob's single-precision shading, written once over the lanes of KnobSimd.h: SSE2 shades
 // the four samples of a pixel side by side (TimeKnobSinglePrecision.h), AVX2 the eight of two
@@ -44,14 +45,8 @@ forcedinline KnobPoints<Doubles> turnedIntoKnob (const Doubles& x, const Doubles
     return { x * cosA - y * sinA, x * sinA + y * cosA };
 }
 
-/** The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii, 0.011 either
-    side of the axis. The single-precision shading leaves its samples to double precision. */
-namespace pointerLine
-{
-    constexpr double from = 0.785, to = 0.915, halfWidth = 0.011;
-} // namespace pointerLine
-
-/** One bit per lane (lane 0 lowest): whether the point lies on the pointer line. */
+/** One bit per lane (lane 0 lowest): whether the point lies on the pointer line, whose samples the
+    single-precision shading leaves to double precision. */
 template <typename Doubles>
 forcedinline int lanesOnPointer (const KnobPoints<Doubles>& p) noexcept
 {

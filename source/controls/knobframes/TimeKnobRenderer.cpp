@@ -69,9 +69,8 @@ namespace
     };
 
 #if VAREVID_KNOB_AVX2
-    /** shadeExactly for a pixel the AVX2 shading left undecided, out of line: it is rare, and
-        inlined it would only make the AVX2 loops larger (and compile plain double-precision code
-        for AVX2). */
+    /** shadeExactly for a pixel the AVX2 shading left undecided: rare, and kept out of the AVX2
+        loops, so that the double-precision shading stays plain x86-64 code. */
     VAREVID_KNOB_OUT_OF_LINE void shadeAgainExactly (const BlockTarget& target, int row, int column) noexcept
     {
         target.shadeExactly (row, column, target.grid.pixelIndex (row, column));

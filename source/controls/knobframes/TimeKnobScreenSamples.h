@@ -26,13 +26,31 @@ using lighting::fillLight;
 using lighting::halfVector;
 using lighting::keyLight;
 
+/** The pointer line: a thin bright bar along +v in the knob's frame, from `from` to `to` knob radii
+    and halfWidth either side of the axis, its ends endSoftness and its sides sideSoftness soft. It
+    is lit by lightInShadow + lightPerVisibility vis, times brightness. */
+namespace pointerLine
+{
+    constexpr double from = 0.785, to = 0.915, halfWidth = 0.011;
+    constexpr double endSoftness = 0.009, sideSoftness = 0.0025;
+    constexpr double lightInShadow = 0.42, lightPerVisibility = 0.58, brightness = 0.82;
+} // namespace pointerLine
+
+/** The dark groove that follows the lobes: at scalloped radius grooveRadius, grooveWidth wide and
+    grooveDepth deep. */
+constexpr double grooveRadius = 0.637, grooveWidth = 0.015, grooveDepth = 0.019;
+
+/** The lit rim round the skirt: from rimStart out, brightest at rimRadius, rimWidth wide, and at
+    most rimBrightness in full light. */
+constexpr double rimStart = 0.975, rimRadius = 0.99, rimWidth = 0.0065, rimBrightness = 0.16;
+
 /** Beyond this distance from its centre the lobe groove darkens by less than 1e-29, which leaves
     every brightness (at least 0.038) unchanged. */
 constexpr double grooveReach = 0.12;
 
 inline double grooveOf (double rs) noexcept
 {
-    return 0.019 * gaussian (rs - 0.637, 0.015);
+    return grooveDepth * gaussian (rs - grooveRadius, grooveWidth);
 }
 
 /** Within this radius the knob is a plain dome (0.378 + 0.014 (r / 0.582)^2) as far as any map
@@ -52,9 +70,10 @@ inline DomeLighting domeLightingAt (double x, double y) noexcept
     constexpr double slope = 2.0 * 0.014 / (0.6 * 0.97 * 0.6 * 0.97);
     const auto n = normalised ({ -slope * x, -slope * y, 1.0 });
     const auto highlight = clamp01 (dot (n, halfVector));
-    return { 0.035 * clamp01 (dot (n, fillLight)) + 0.066,
-             0.035 * clamp01 (dot ({ -n.x, n.y, n.z }, fillLight)) + 0.066,
-             0.091 * clamp01 (dot (n, keyLight)) + 0.09 * pow40 (highlight), highlight };
+    using namespace lighting;
+    return { fillWeight * clamp01 (dot (n, fillLight)) + ambient,
+             fillWeight * clamp01 (dot ({ -n.x, n.y, n.z }, fillLight)) + ambient,
+             diffuseWeight * clamp01 (dot (n, keyLight)) + specularWeight * pow40 (highlight), highlight };
 }
 
 /** std::allocator, except that growing a vector of plain numbers with resize leaves the new
@@ -158,17 +177,18 @@ private:
         if (sr <= lobeStart)
         {
             const auto rs = scallopedRadius (sr, 0.0);
-            grooveHere = std::abs (rs - 0.637) < grooveReach ? grooveOf (rs) : 0.0;
+            grooveHere = std::abs (rs - grooveRadius) < grooveReach ? grooveOf (rs) : 0.0;
             if (rs < 0.6)
                 sheen =
                     0.009 + 0.021 * gaussian (sy - 0.2, 0.46) + 0.008 * sy + 0.0008 * std::sin (880.0 * sr);
         }
         else
         {
-            turns = sr / 0.97 - 0.637 < grooveReach;
+            turns = sr / 0.97 - grooveRadius < grooveReach;
 
             // The lobes only ever widen the scalloped radius beyond r / 0.97, further from the groove.
-            bound = sr / 0.97 > 0.637 ? 2.0 * grooveOf (sr / 0.97) : std::numeric_limits<double>::infinity();
+            bound = sr / 0.97 > grooveRadius ? 2.0 * grooveOf (sr / 0.97)
+                                             : std::numeric_limits<double>::infinity();
 
             // Turned by a frame angle theta the lobe angle is atan2 (x, y) - theta, whose tenfold
             // cosine the frames get from these by the angle-difference identity.
@@ -180,8 +200,8 @@ private:
             }
         }
 
-        if (sr > 0.975)
-            rim = square (square (clamp01 (sy / std::max (sr, 0.001)))) * gaussian (sr - 0.99, 0.0065);
+        if (sr > rimStart)
+            rim = square (square (clamp01 (sy / std::max (sr, 0.001)))) * gaussian (sr - rimRadius, rimWidth);
 
         groove[k] = grooveHere;
         innerSheen[k] = sheen;
@@ -191,7 +211,7 @@ private:
         lobeSin[k] = s;
         grooveTurns[k] = turns ? 1 : 0;
         fixedShade[k] = (float) (sheen - grooveHere);
-        rimShade[k] = (float) (rim * 0.16);
+        rimShade[k] = (float) (rim * rimBrightness);
 
         const auto dome = sr <= innerDomeReach ? domeLightingAt (sx, sy) : DomeLighting{};
         domeFill[k] = (float) dome.fill;
@@ -272,13 +292,13 @@ struct ScreenGrid
 inline void pairUpBlocks (ScreenGrid& grid)
 {
     // The pointer line lies between 0.785 and 0.915 along the turned v axis and within 0.011 of
-    // it: at radii between 0.785 and hypot (0.915, 0.011) = 0.91507, which turning keeps to within
-    // a few units in the last place.
+    // it (pointerLine): at radii between 0.785 and hypot (0.915, 0.011) = 0.91507, which turning keeps to
+    // within a few units in the last place.
     const auto nearPointer = [&grid] (size_t index)
     {
         const auto first = (size_t) grid.firstSample[index];
         for (auto k = first; k < first + grid.coverage[index]; ++k)
-            if (grid.samples.r[k] > 0.785 - 1.0e-9 && grid.samples.r[k] < 0.9151)
+            if (grid.samples.r[k] > pointerLine::from - 1.0e-9 && grid.samples.r[k] < 0.9151)
                 return true;
         return false;
     };

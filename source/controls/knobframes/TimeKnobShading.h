@@ -50,14 +50,14 @@ inline GrainPair grainHashes (double u, double v) noexcept
 /** A sample's value once the pointer line is laid over it, clamped. */
 inline DoublePair withPointer (double u, double v, DoublePair lit, double vis) noexcept
 {
-    // The pointer line: a thin bright bar along +v, between 0.785 and 0.915 knob radii.
-    if (!(v > 0.785 && v < 0.915 && std::abs (u) < 0.011))
+    using namespace pointerLine;
+    if (!(v > from && v < to && std::abs (u) < halfWidth))
         return clamp01 (lit);
 
-    const auto pointer = clamp01 ((0.915 - v) / 0.009) * clamp01 ((v - 0.785) / 0.009) *
-                         clamp01 ((0.011 - std::abs (u)) / 0.0025);
+    const auto pointer = clamp01 ((to - v) / endSoftness) * clamp01 ((v - from) / endSoftness) *
+                         clamp01 ((halfWidth - std::abs (u)) / sideSoftness);
     return clamp01 (lit * DoublePair::all (1.0 - pointer) +
-                    DoublePair::all ((0.58 * vis + 0.42) * 0.82 * pointer));
+                    DoublePair::all ((lightPerVisibility * vis + lightInShadow) * brightness * pointer));
 }
 
 /** The summed sample values of a pixel in a frame turned by theta and, at the same time, of its
@@ -94,7 +94,7 @@ inline PairSums sumOfSampleValues (const HeightMap& map, const KnobSamples& samp
     // The lighting, two samples at a time (the second of an odd count done twice).
     using Pair = DoublePair;
     const auto cosA = Pair::all (rot.cosA), sinA = Pair::all (rot.sinA);
-    const auto visibility = Pair::all (vis), dim = Pair::all (0.42 * vis + 0.58);
+    const auto visibility = Pair::all (vis), dim = Pair::all (lighting::fillShade (vis));
 
     for (int i = 0; i < count; i += 2)
     {
@@ -114,15 +114,18 @@ inline PairSums sumOfSampleValues (const HeightMap& map, const KnobSamples& samp
         // their x terms are (signed) zeros that add nothing.
         const auto diffuse = ny * Pair::all (keyLight.y) + nz * Pair::all (keyLight.z);
         const auto highlight = ny * Pair::all (halfVector.y) + nz * Pair::all (halfVector.z);
-        const auto key =
-            Pair::all (0.091) * clamp01 (diffuse) + Pair::all (0.09) * pow40 (clamp01 (highlight));
+        const auto key = Pair::all (lighting::diffuseWeight) * clamp01 (diffuse) +
+                         Pair::all (lighting::specularWeight) * pow40 (clamp01 (highlight));
         const auto common = key * visibility;
 
         // The mirrored normal has the opposite x: the same products, one negated.
         const auto fillX = nx * Pair::all (fillLight.x), fillY = ny * Pair::all (fillLight.y),
                    fillZ = nz * Pair::all (fillLight.z);
         const auto shade = [&] (Pair fill)
-        { return (Pair::all (0.035) * clamp01 (fill) + Pair::all (0.066)) * dim + common; };
+        {
+            return (Pair::all (lighting::fillWeight) * clamp01 (fill) + Pair::all (lighting::ambient)) * dim +
+                   common;
+        };
         const auto turned = shade (fillX + fillY + fillZ), mirrored = shade (-fillX + fillY + fillZ);
 
         lit[j] = turned.first();
@@ -162,7 +165,7 @@ inline PairSums sumOfSampleValues (const HeightMap& map, const KnobSamples& samp
         // The rest is the same for both frames but for the grain: the two ride side by side.
         auto b = Pair::of (litTurned, litOther) - Pair::of (groove, grooveMirrored);
         b = b + Pair::all (samples.innerSheen[k]);
-        b = b + Pair::all (samples.rimLight[k] * vis * 0.16);
+        b = b + Pair::all (samples.rimLight[k] * vis * rimBrightness);
         const auto grain = grainHashes (ui, vi);
         const auto values = withPointer (ui, vi, b + grainOffsets (grain.turned, grain.mirrored), vis);
         sums.turned += values.first();
@@ -184,12 +187,14 @@ inline juce::PixelARGB pixelOf (double sum, int covered) noexcept
     if (covered == 4)
     {
         const auto a = sum * 0.25;
-        return juce::PixelARGB (255, toByte (0.94 * a), toByte (a), toByte (0.995 * a));
+        return juce::PixelARGB (255, toByte (lighting::redShare * a), toByte (a),
+                                toByte (lighting::blueShare * a));
     }
 
     // As juce::Colour would make it, premultiplied, without going through one.
     const auto a = sum / covered;
-    juce::PixelARGB pixel (toByte (covered / 4.0), toByte (0.94 * a), toByte (a), toByte (0.995 * a));
+    juce::PixelARGB pixel (toByte (covered / 4.0), toByte (lighting::redShare * a), toByte (a),
+                           toByte (lighting::blueShare * a));
     pixel.premultiply();
     return pixel;
 }

@@ -218,7 +218,8 @@ inline juce::PixelARGB partlyCovered (uint32_t opaque, int covered) noexcept
 inline bool certainBytes (float value, float bound, uint32_t& pixel) noexcept
 {
     const auto t = _mm_add_ps (
-        _mm_mul_ps (_mm_set1_ps (value), _mm_setr_ps (0.995f * 255.0f, 255.0f, 0.94f * 255.0f, 0.0f)),
+        _mm_mul_ps (_mm_set1_ps (value), _mm_setr_ps ((float) lighting::blueShare * 255.0f, 255.0f,
+                                                      (float) lighting::redShare * 255.0f, 0.0f)),
         _mm_setr_ps (0.5f, 0.5f, 0.5f, 255.5f));
     const auto whole = _mm_cvttps_epi32 (t);
     const auto fraction = _mm_sub_ps (t, _mm_cvtepi32_ps (whole));

@@ -362,8 +362,9 @@ VAREVID_KNOB_AVX2_FUNCTION inline __m256 certainChannels (__m256i whole, __m256 
 
 VAREVID_KNOB_AVX2_FUNCTION inline PairBytes certainBytes (const SinglePrecisionPair& pair) noexcept
 {
-    const auto factors = _mm256_setr_ps (0.995f * 255.0f, 255.0f, 0.94f * 255.0f, 0.0f, 0.995f * 255.0f,
-                                         255.0f, 0.94f * 255.0f, 0.0f);
+    const auto factors = _mm256_setr_ps (
+        (float) lighting::blueShare * 255.0f, 255.0f, (float) lighting::redShare * 255.0f, 0.0f,
+        (float) lighting::blueShare * 255.0f, 255.0f, (float) lighting::redShare * 255.0f, 0.0f);
     const auto offsets = _mm256_setr_ps (0.5f, 0.5f, 0.5f, 255.5f, 0.5f, 0.5f, 0.5f, 255.5f);
 
     // Each pixel's mean values spread over its lanes: [turned x 4 | mirrored x 4].
