@@ -121,8 +121,8 @@ void DelayEngine::prepare (double sampleRate, const DelaySettings& newSettings)
 
     keyFollower.reset();
     outputFilter.reset();
-    coefficientCutoff = -1.0f;
-    ringPhase = 0.0;
+    coefficientCache.cutoffHz = -1.0f;
+    lockState.ringPhase = 0.0;
 
     jumpSmoothersToSettings();
     prepareLengths (sampleRate, rateChanged, oldLength, loopNow);
@@ -134,21 +134,21 @@ void DelayEngine::reset() noexcept
     delayBuffer.clear();
     writePosition = 0;
     linesInStep = true;
-    lockWasOn = false;
+    lockState.wasOn = false;
     settings.lockOn = false;
     smoothed.lockAmount.jumpTo (0.0f);
     loopSamplesAtDelay();
     loopEcho.reset();
     keyFollower.reset();
     outputFilter.reset();
-    coefficientCutoff = -1.0f;
-    ringPhase = 0.0;
+    coefficientCache.cutoffHz = -1.0f;
+    lockState.ringPhase = 0.0;
 }
 
 void DelayEngine::loopSamplesAtDelay() noexcept
 {
     smoothed.loopSamples = smoothed.delaySamples;
-    loopGrowLimit = smoothed.loopSamples.current;
+    lockState.growLimit = smoothed.loopSamples.current;
 }
 
 // Every smoothed value but the lengths and the lock amount, which the lock's onset and the
@@ -186,7 +186,7 @@ void DelayEngine::jumpSmoothersToSettings()
         smoother->jumpTo (value);
 
     smoothed.lockAmount.jumpTo (settings.lockOn ? 1.0f : 0.0f);
-    lockWasOn = settings.lockOn;
+    lockState.wasOn = settings.lockOn;
 }
 
 void DelayEngine::prepareLengths (double sampleRate, bool rateChanged, int oldLength, int measuredLoop)
@@ -210,7 +210,7 @@ void DelayEngine::prepareLengths (double sampleRate, bool rateChanged, int oldLe
     smoothed.loopSamples.jumpTo (loop);
 
     if (rateChanged || oldLength < 3 || !lockOn)
-        loopGrowLimit = loop;
+        lockState.growLimit = loop;
 }
 
 // A locked loop keeps its length in milliseconds at a new rate: the newest loop length of the
@@ -301,17 +301,17 @@ void DelayEngine::setTargets (const DelaySettings& newSettings) noexcept
     settings = newSettings;
     smoothed.lockAmount.setTarget (settings.lockOn ? 1.0f : 0.0f);
 
-    if (settings.lockOn && !lockWasOn)
+    if (settings.lockOn && !lockState.wasOn)
     {
         // The loop starts as exactly one whole-sample delay of what the line holds.
         const auto onsetLength = std::round (smoothed.delaySamples.current);
         smoothed.delaySamples.jumpTo (onsetLength);
         smoothed.loopSamples.jumpTo (onsetLength);
-        loopGrowLimit = onsetLength;
-        pingPongAtLock = settings.pingPongOn;
+        lockState.growLimit = onsetLength;
+        lockState.pingPongAtLock = settings.pingPongOn;
     }
 
-    lockWasOn = settings.lockOn;
+    lockState.wasOn = settings.lockOn;
 
     for (auto [smoother, value] : controlTargets())
         smoother->setTarget (value);
@@ -363,12 +363,13 @@ float DelayEngine::nextLoopLength (bool lockOn) noexcept
 {
     const auto length = smoothed.loopSamples.next();
 
-    return lockOn ? lock::limitGrowth (length, loopGrowLimit, bufferLength) : length;
+    return lockOn ? lock::limitGrowth (length, lockState.growLimit, bufferLength) : length;
 }
 
 float DelayEngine::currentLoopLength (bool lockOn) const noexcept
 {
-    return lockOn ? std::min (loopGrowLimit, smoothed.loopSamples.current) : smoothed.loopSamples.current;
+    return lockOn ? std::min (lockState.growLimit, smoothed.loopSamples.current)
+                  : smoothed.loopSamples.current;
 }
 
 bool DelayEngine::linesStayInStep (bool lockOn) const noexcept
@@ -401,16 +402,16 @@ DelayEngine::FilterStep DelayEngine::nextFilterStep (float keyLevel, float sampl
     const auto cutoff = envelopedCutoff (base, octaves, keyLevel, sampleRate);
     const auto resonance = smoothed.filterRes.next();
 
-    if (cutoff.hz != coefficientCutoff || resonance != coefficientResonance)
+    if (cutoff.hz != coefficientCache.cutoffHz || resonance != coefficientCache.resonance)
     {
-        filterCoefficients = SvfCoefficients::make (cutoff.hz, sampleRate, resonance);
-        coefficientCutoff = cutoff.hz;
-        coefficientResonance = resonance;
+        coefficientCache.coefficients = SvfCoefficients::make (cutoff.hz, sampleRate, resonance);
+        coefficientCache.cutoffHz = cutoff.hz;
+        coefficientCache.resonance = resonance;
     }
 
     trace.cutoffHz = cutoff.hz;
     trace.octavesMoved = cutoff.octavesMoved;
-    return { filterCoefficients,
+    return { coefficientCache.coefficients,
              { smoothed.highPassWeight.next(), smoothed.lowPassWeight.next(), smoothed.notchWeight.next() } };
 }
 
@@ -421,7 +422,7 @@ DelayEngine::LockStep DelayEngine::nextLockStep (float lockAmount) noexcept
     const auto ringHz = smoothed.ringHz.next();
     step.ringDepth = smoothed.ringOn.next() * lockAmount;
 
-    const auto phase = lock::advanceRingPhase (ringPhase, ringHz, currentSampleRate);
+    const auto phase = lock::advanceRingPhase (lockState.ringPhase, ringHz, currentSampleRate);
     // Without modulation the sine would be multiplied by 0; most samples skip it. The phase is
     // kept in double so that it never drifts; its sine is only needed at float precision.
     if (step.ringDepth != 0.0f)
@@ -510,7 +511,7 @@ KELVO_ALWAYS_INLINE void DelayEngine::processSample (float* const* channels, int
         feed = { routed.left, routed.right };
 
         // A loop captured without ping-pong stops crossing once locked.
-        const auto loopCrossing = loopCrossingFor (pingPong, lock, pingPongAtLock);
+        const auto loopCrossing = loopCrossingFor (pingPong, lock, lockState.pingPongAtLock);
         const auto crossedDelay = crossTaps ({ d[0], d[1] }, pingPong);
         const auto crossedLoop = crossTaps ({ l[0], l[1] }, loopCrossing);
         dc = { crossedDelay.left, crossedDelay.right };

@@ -133,7 +133,7 @@ private:
     // brings in the loop echo instead.
     bool loopEchoOn (const BlockSettings& block, bool stereo) const noexcept
     {
-        return block.lockOn && (block.jitterOn || (stereo && block.pingPongOn && !pingPongAtLock));
+        return block.lockOn && (block.jitterOn || (stereo && block.pingPongOn && !lockState.pingPongAtLock));
     }
     template <int numChannels>
     void processSamples (float* const* channels, int numSamples, const BlockSettings& block,
@@ -143,32 +143,12 @@ private:
                         FilterTrace& trace) noexcept;
 
     // The steady block loops (SteadyBlock.cpp).
-    static constexpr int steadyChunkLength = 64;
-    using ChunkChannels = std::array<std::array<float, steadyChunkLength>, 2>;
-
-    // The lock section's share of a steady chunk: gathered while the lines run, then handed to
-    // the loop echo as one run and mixed into the chunk's wet signal.
-    struct LockChunk
-    {
-        ChunkChannels lockOut, liveTap, echo, feed, crossedTap;
-        std::array<float, steadyChunkLength> loopLength, written;
-        bool oneLoopLength = false; // every sample of the chunk has the same loop length
-    };
-
     template <int numChannels>
     void processSteadyBlock (float* const* channels, int numSamples, const BlockSettings& block,
                              FilterTrace& trace) noexcept;
     template <int numChannels, bool plainLines, bool envelope>
     void processSteadySamples (float* const* channels, int numSamples, const BlockSettings& block,
                                FilterTrace& trace) noexcept;
-    static bool deferLoopWrites (float shortestLoopLength) noexcept;
-    template <int numChannels>
-    void writeLoopChunk (LockChunk& lockChunk, int firstPosition, int numSamples, float feedback,
-                         float lockAmount, float saturation) noexcept;
-    template <int numChannels>
-    void mixLockChunk (LockChunk& lockChunk, const float* keyLevels, const float* ringSines, int numSamples,
-                       float duck, float lockAmount, float ringDepth, float width, const BlockSettings& block,
-                       ChunkChannels& wet) noexcept;
 
     DelaySettings settings;
     InputGainRamp inputGainRamp;
@@ -178,20 +158,31 @@ private:
     double currentSampleRate = 44100.0;
     EngineSmoothers smoothed;
 
-    float loopGrowLimit = 1.0f;
-    bool lockWasOn = false;
+    // What the lock section carries from block to block besides its echo.
+    struct LockState
+    {
+        float growLimit = 1.0f; // how long the locked loop may be by now (see lock::limitGrowth)
+        bool wasOn = false;
+        bool pingPongAtLock = false; // ping-pong was on when the loop was captured
+        double ringPhase = 0.0;
+    };
+
+    LockState lockState;
     // True while the loop line holds exactly what the free-running line holds (both cleared,
     // and never locked since): the steady loop then reads the free-running line alone.
     bool linesInStep = true;
-    bool pingPongAtLock = false;
     LoopEcho loopEcho;
-    double ringPhase = 0.0;
 
     KeyFollower keyFollower;
     OutputFilter outputFilter;
-    // The filter's coefficients are recomputed only when the cutoff or the resonance moves.
-    SvfCoefficients filterCoefficients;
-    float coefficientCutoff = -1.0f;
-    float coefficientResonance = -1.0f;
+    // The filter's coefficients, recomputed only when the cutoff or the resonance moves.
+    struct CoefficientCache
+    {
+        SvfCoefficients coefficients;
+        float cutoffHz = -1.0f;
+        float resonance = -1.0f;
+    };
+
+    CoefficientCache coefficientCache;
 };
 } // namespace kelvo::dsp

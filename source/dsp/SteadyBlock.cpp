@@ -16,94 +16,108 @@ namespace kelvo::dsp
 {
 using namespace lineruns;
 
-// A steady chunk may leave its loop-line writes until after its reads when no read can reach them:
-// every read lies at least the loop length behind its sample, and a loop that grows does so from
-// the length it has.
-bool DelayEngine::deferLoopWrites (float shortestLoopLength) noexcept
+namespace
 {
-    return shortestLoopLength >= (float) (steadyChunkLength + 2);
-}
+    constexpr int steadyChunkLength = 64;
+    using ChunkChannels = std::array<std::array<float, steadyChunkLength>, 2>;
 
-// The loop-line writes of a steady chunk, one channel at a time as plain loops.
-template <int numChannels>
-void DelayEngine::writeLoopChunk (LockChunk& lockChunk, int firstPosition, int numSamples, float feedback,
-                                  float lockAmount, float saturation) noexcept
-{
-    auto& written = lockChunk.written;
-    const auto beforeWrap = std::min (numSamples, bufferLength - firstPosition);
-
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    // The lock section's share of a steady chunk: gathered while the lines run, then handed to the loop
+    // echo as one run and mixed into the chunk's wet signal.
+    struct LockChunk
     {
-        auto* line = loopBuffer.getChannel ((int) c);
-        const auto* feed = lockChunk.feed[c].data();
-        const auto* tap = lockChunk.crossedTap[c].data();
+        ChunkChannels lockOut, liveTap, echo, feed, crossedTap;
+        std::array<float, steadyChunkLength> loopLength, written;
+        bool oneLoopLength = false; // every sample of the chunk has the same loop length
+    };
 
-        // Straight into the line, unless the chunk's positions wrap round its end.
-        if (beforeWrap == numSamples)
-        {
-            lock::loopWriteRun (feed, tap, line + firstPosition, numSamples, feedback, lockAmount,
-                                saturation);
-            continue;
-        }
-
-        lock::loopWriteRun (feed, tap, written.data(), numSamples, feedback, lockAmount, saturation);
-        std::copy_n (written.data(), beforeWrap, line + firstPosition);
-        std::copy_n (written.data() + beforeWrap, numSamples - beforeWrap, line);
+    // A steady chunk may leave its loop-line writes until after its reads when no read can reach them:
+    // every read lies at least the loop length behind its sample, and a loop that grows does so from
+    // the length it has.
+    bool deferLoopWrites (float shortestLoopLength) noexcept
+    {
+        return shortestLoopLength >= (float) (steadyChunkLength + 2);
     }
-}
 
-// The steady loop's counterpart of lockOutput and the wet mix for a whole chunk, whose loop taps,
-// live taps and loop lengths the line loop has gathered.
-template <int numChannels>
-void DelayEngine::mixLockChunk (LockChunk& lockChunk, const float* keyLevels, const float* ringSines,
-                                int numSamples, float duck, float lockAmount, float ringDepth, float width,
-                                const BlockSettings& block, ChunkChannels& wet) noexcept
-{
-    namespace lock = lock;
-    constexpr auto stereo = numChannels == 2;
-    auto& out = lockChunk.lockOut;
-    auto& echo = lockChunk.echo;
-
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
-        lock::ringModulateRun (out[c].data(), ringSines, numSamples, ringDepth);
-
-    // A chunk with one loop length spares the echo looking for where the length changes.
-    const auto* loopRight = out[stereo ? 1 : 0].data();
-    const auto echoOn = loopEchoOn (block, stereo);
-
-    if (lockChunk.oneLoopLength)
-        loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength[0], echo[0].data(), echo[1].data(),
-                          numSamples, echoOn, block.jitterOn);
-    else
-        loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength.data(), echo[0].data(),
-                          echo[1].data(), numSamples, echoOn, block.jitterOn);
-
-    // The stages of lockOutput and the wet mix per sample, in one plain loop over the chunk that keeps
-    // each sample's values in registers from the echo's addition to the width.
-    const auto n = (size_t) numSamples;
-
-    for (size_t j = 0; j < n; ++j)
+    // The loop-line writes of a steady chunk, one channel at a time as plain loops.
+    template <int numChannels>
+    void writeLoopChunk (LockChunk& lockChunk, float* const* loopLine, int lineLength, int firstPosition,
+                         int numSamples, float feedback, float lockAmount, float saturation) noexcept
     {
-        const auto duckGain = lock::duckGain (duck, keyLevels[j], lockAmount);
+        auto& written = lockChunk.written;
+        const auto beforeWrap = std::min (numSamples, lineLength - firstPosition);
 
-        if constexpr (stereo)
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
-            const auto left = lock::withEcho (out[0][j], echo[0][j], lockAmount);
-            const auto right = lock::withEcho (out[1][j], echo[1][j], lockAmount);
-            const auto widened =
-                applyWidth ({ lock::wetMix (left, lockChunk.liveTap[0][j], duckGain, lockAmount),
-                              lock::wetMix (right, lockChunk.liveTap[1][j], duckGain, lockAmount) },
-                            width);
-            wet[0][j] = widened.left;
-            wet[1][j] = widened.right;
+            auto* line = loopLine[c];
+            const auto* feed = lockChunk.feed[c].data();
+            const auto* tap = lockChunk.crossedTap[c].data();
+
+            // Straight into the line, unless the chunk's positions wrap round its end.
+            if (beforeWrap == numSamples)
+            {
+                lock::loopWriteRun (feed, tap, line + firstPosition, numSamples, feedback, lockAmount,
+                                    saturation);
+                continue;
+            }
+
+            lock::loopWriteRun (feed, tap, written.data(), numSamples, feedback, lockAmount, saturation);
+            std::copy_n (written.data(), beforeWrap, line + firstPosition);
+            std::copy_n (written.data() + beforeWrap, numSamples - beforeWrap, line);
         }
+    }
+
+    // The steady loop's counterpart of lockOutput and the wet mix for a whole chunk, whose loop taps,
+    // live taps and loop lengths the line loop has gathered.
+    template <int numChannels>
+    void mixLockChunk (LockChunk& lockChunk, LoopEcho& loopEcho, bool echoOn, bool jitterOn,
+                       const float* keyLevels, const float* ringSines, int numSamples, float duck,
+                       float lockAmount, float ringDepth, float width, ChunkChannels& wet) noexcept
+    {
+        constexpr auto stereo = numChannels == 2;
+        auto& out = lockChunk.lockOut;
+        auto& echo = lockChunk.echo;
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+            lock::ringModulateRun (out[c].data(), ringSines, numSamples, ringDepth);
+
+        // A chunk with one loop length spares the echo looking for where the length changes.
+        const auto* loopRight = out[stereo ? 1 : 0].data();
+
+        if (lockChunk.oneLoopLength)
+            loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength[0], echo[0].data(),
+                              echo[1].data(), numSamples, echoOn, jitterOn);
         else
+            loopEcho.process (out[0].data(), loopRight, lockChunk.loopLength.data(), echo[0].data(),
+                              echo[1].data(), numSamples, echoOn, jitterOn);
+
+        // The stages of lockOutput and the wet mix per sample, in one plain loop over the chunk that keeps
+        // each sample's values in registers from the echo's addition to the width.
+        const auto n = (size_t) numSamples;
+
+        for (size_t j = 0; j < n; ++j)
         {
-            const auto mono = lock::withEcho (out[0][j], lock::monoEcho (echo[0][j], echo[1][j]), lockAmount);
-            wet[0][j] = lock::wetMix (mono, lockChunk.liveTap[0][j], duckGain, lockAmount);
+            const auto duckGain = lock::duckGain (duck, keyLevels[j], lockAmount);
+
+            if constexpr (stereo)
+            {
+                const auto left = lock::withEcho (out[0][j], echo[0][j], lockAmount);
+                const auto right = lock::withEcho (out[1][j], echo[1][j], lockAmount);
+                const auto widened =
+                    applyWidth ({ lock::wetMix (left, lockChunk.liveTap[0][j], duckGain, lockAmount),
+                                  lock::wetMix (right, lockChunk.liveTap[1][j], duckGain, lockAmount) },
+                                width);
+                wet[0][j] = widened.left;
+                wet[1][j] = widened.right;
+            }
+            else
+            {
+                const auto mono =
+                    lock::withEcho (out[0][j], lock::monoEcho (echo[0][j], echo[1][j]), lockAmount);
+                wet[0][j] = lock::wetMix (mono, lockChunk.liveTap[0][j], duckGain, lockAmount);
+            }
         }
     }
-}
+} // namespace
 
 // The sample loop of a block in which no smoother moves. It runs the same stages in the same
 // order as processSample, but on local copies of the state it carries from sample to sample and
@@ -147,7 +161,7 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
     const auto bypass = smoothed.bypass.target;
     const auto pingPong = smoothed.pingPong.target;
     const auto width = smoothed.width.target;
-    const auto loopCrossing = loopCrossingFor (pingPong, lock, pingPongAtLock);
+    const auto loopCrossing = loopCrossingFor (pingPong, lock, lockState.pingPongAtLock);
 
     LockStep lockStep;
     lockStep.saturation = smoothed.lockSat.target;
@@ -185,11 +199,11 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
 
     auto follower = keyFollower;
     auto filterState = outputFilter;
-    auto coefficients = filterCoefficients;
-    auto coefficientHz = coefficientCutoff;
-    auto coefficientQ = coefficientResonance;
-    auto growLimit = loopGrowLimit;
-    auto phase = ringPhase;
+    auto coefficients = coefficientCache.coefficients;
+    auto coefficientHz = coefficientCache.cutoffHz;
+    auto coefficientQ = coefficientCache.resonance;
+    auto growLimit = lockState.growLimit;
+    auto phase = lockState.ringPhase;
     auto position = writePosition;
     auto activity = trace.activity;
 
@@ -447,12 +461,13 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
 
         // Locked runs have written the loop line already.
         if (loopWritesLater && !lockedRuns)
-            writeLoopChunk<numChannels> (lockChunk, chunkPosition, chunk, feedback, lock,
+            writeLoopChunk<numChannels> (lockChunk, loopLine, length, chunkPosition, chunk, feedback, lock,
                                          lockStep.saturation);
 
         if (!lockIdle)
-            mixLockChunk<numChannels> (lockChunk, keyLevels.data(), ringSines.data(), chunk, duck, lock,
-                                       lockStep.ringDepth, width, block, wetRun);
+            mixLockChunk<numChannels> (lockChunk, loopEcho, loopEchoOn (block, stereo), block.jitterOn,
+                                       keyLevels.data(), ringSines.data(), chunk, duck, lock,
+                                       lockStep.ringDepth, width, wetRun);
 
         // What follows the lines runs over the whole chunk: the mix and the output stage are the
         // same arithmetic on every sample, which the compiler can do four samples at a time, and
@@ -591,11 +606,11 @@ void DelayEngine::processSteadySamples (float* const* channels, int numSamples, 
 
     keyFollower = follower;
     outputFilter = filterState;
-    filterCoefficients = coefficients;
-    coefficientCutoff = coefficientHz;
-    coefficientResonance = coefficientQ;
-    loopGrowLimit = growLimit;
-    ringPhase = phase;
+    coefficientCache.coefficients = coefficients;
+    coefficientCache.cutoffHz = coefficientHz;
+    coefficientCache.resonance = coefficientQ;
+    lockState.growLimit = growLimit;
+    lockState.ringPhase = phase;
     writePosition = position;
     trace.activity = activity;
     trace.cutoffHz = cutoffHz;
