@@ -96,9 +96,9 @@ namespace
 
         if (any (changesInEveryFrame))
         {
-            const auto flutesOnly = std::all_of (four.begin(), four.end(),
-                                                 [] (const Sample* s) { return onlyFlutesChange (*s); });
-            (flutesOnly ? row.fluting : row.turning).add (pixel, four);
+            const auto allFlutesOnly = std::all_of (four.begin(), four.end(),
+                                                    [] (const Sample* s) { return onlyFlutesChange (*s); });
+            (allFlutesOnly ? row.flutesOnly : row.flutedNearPointer).add (pixel, four);
             return;
         }
 
@@ -139,24 +139,27 @@ namespace
         }
     }
 
-    /** Redoes the turning pixels that the frame's pointer or marker reaches, turning only their
-        flutes; the frame's flute phase picture shows the others as the frame would. */
-    void redoTurning (juce::Image::BitmapData& bitmap, const StaticPart& part,
-                      const KnobRenderSettings& settings, double angle)
+    /** Redoes the pixels fluted near the pointer that the frame's pointer or marker reaches,
+        turning only their flutes; the frame's flute phase picture shows the others as it would. */
+    void redoFlutedNearPointer (juce::Image::BitmapData& bitmap, const FrameCache& cache,
+                                const KnobRenderSettings& settings, double angle)
     {
         const auto cosA = std::cos (angle), sinA = std::sin (angle);
         const auto reaches = [&] (const FrameSample& s)
-        { return zoneReaches (part.turningZone, s, cosA, sinA) || zoneReaches (markerZone, s, cosA, sinA); };
+        {
+            return zoneReaches (cache.flutedNearPointerZone, s, cosA, sinA) ||
+                   zoneReaches (markerZone, s, cosA, sinA);
+        };
 
-        const auto& all = part.turning.samples;
+        const auto& all = cache.flutedNearPointer.samples;
         ChangingPixels reached;
-        for (size_t i = 0; i < part.turning.pixels.size(); ++i)
+        for (size_t i = 0; i < cache.flutedNearPointer.pixels.size(); ++i)
         {
             const auto* four = all.samples.data() + 4 * i;
             if (std::none_of (four, four + 4, reaches))
                 continue;
 
-            reached.pixels.push_back (part.turning.pixels[i]);
+            reached.pixels.push_back (cache.flutedNearPointer.pixels[i]);
             for (auto sample : std::array<FrameSample, 4>{ four[0], four[1], four[2], four[3] })
             {
                 if (sample.grip >= 0)
@@ -239,7 +242,7 @@ void ReachablePixels::join (const std::vector<const ChangingPixels*>& lists, dou
     reach = std::atan (zone.across / zone.alongFrom) + 1.0e-4 + spread + 1.0e-6;
 }
 
-void StaticPart::gather (int list)
+void FrameCache::gather (int list)
 {
     const auto joinRows =
         [this] (ReachablePixels& joined, ChangingPixels RowOfPixels::*rowList, double RowOfPixels::*rowSpread)
@@ -264,28 +267,28 @@ void StaticPart::gather (int list)
     }
     else
     {
-        turning.reserveFor (rows, &RowOfPixels::turning);
+        flutedNearPointer.reserveFor (rows, &RowOfPixels::flutedNearPointer);
         for (const auto& row : rows)
-            turning.append (row.turning);
+            flutedNearPointer.append (row.flutedNearPointer);
 
         // A sample whose base shade the pointer's clamping changes is changed wherever the
         // pointer passes, at any distance across it.
         const auto clamped = std::any_of (
-            turning.samples.samples.begin(), turning.samples.samples.end(),
+            flutedNearPointer.samples.samples.begin(), flutedNearPointer.samples.samples.end(),
             [] (const FrameSample& s) { return s.hit && s.z > pointerZone.zAbove && !inUnitRange (s.base); });
-        turningZone.across =
-            clamped ? std::numeric_limits<double>::infinity() : engravingReach (turning.samples.samples);
+        flutedNearPointerZone.across = clamped ? std::numeric_limits<double>::infinity()
+                                               : engravingReach (flutedNearPointer.samples.samples);
     }
 }
 
-StaticPart renderStaticPart (const KnobRenderSettings& settings, int size, int numThreads)
+FrameCache buildFrameCache (const KnobRenderSettings& settings, int size, int numThreads)
 {
     const auto solid = makeSolid (settings.profile);
     const auto discs = settings.castShadow ? makeShadowDiscs (settings.profile) : std::vector<ShadowDisc>{};
 
-    StaticPart part{ makeFrameImage (size), std::vector<RowOfPixels> ((size_t) size), {} };
-    juce::Image::BitmapData bitmap (part.image, juce::Image::BitmapData::writeOnly);
-    auto& rows = part.rows;
+    FrameCache cache{ makeFrameImage (size), std::vector<RowOfPixels> ((size_t) size), {} };
+    juce::Image::BitmapData bitmap (cache.image, juce::Image::BitmapData::writeOnly);
+    auto& rows = cache.rows;
     std::vector<std::vector<Sample>> scratch ((size_t) std::max (numThreads, 1));
     const auto samplesPerRow = 2 * size;
 
@@ -306,7 +309,7 @@ StaticPart renderStaticPart (const KnobRenderSettings& settings, int size, int n
             }
         });
 
-    return part;
+    return cache;
 }
 
 void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows, double angle)
@@ -316,7 +319,7 @@ void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows, doub
 
     for (const auto& row : rows)
     {
-        for (const auto* list : { &row.fluting, &row.turning })
+        for (const auto* list : { &row.flutesOnly, &row.flutedNearPointer })
         {
             if (list->pixels.empty())
                 continue;
@@ -333,13 +336,13 @@ void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows, doub
     }
 }
 
-void renderFrame (juce::Image& frame, const StaticPart& part, const KnobRenderSettings& settings,
+void renderFrame (juce::Image& frame, const FrameCache& cache, const KnobRenderSettings& settings,
                   double angle)
 {
     juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readWrite);
-    redoTurning (bitmap, part, settings, angle);
+    redoFlutedNearPointer (bitmap, cache, settings, angle);
 
-    for (const auto* reachable : { &part.pointerReached, &part.markerReached })
+    for (const auto* reachable : { &cache.pointerReached, &cache.markerReached })
         redoWithinReach (bitmap, *reachable, settings, angle);
 }
 

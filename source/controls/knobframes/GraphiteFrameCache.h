@@ -106,7 +106,7 @@ constexpr int flutePeriod = 10;
 /** What one row of pixels adds to the still picture's lists of pixels that change. */
 struct RowOfPixels
 {
-    ChangingPixels fluting, turning, pointerReached, markerReached;
+    ChangingPixels flutesOnly, flutedNearPointer, pointerReached, markerReached;
     double pointerSpread = 0.0, markerSpread = 0.0; // how far round a pixel's samples spread
 };
 
@@ -114,17 +114,17 @@ struct RowOfPixels
     where the pointer or the marker passes. The frames start from that picture with the flutes
     turned to their phase and redo only the pixels the pointer or the marker reaches in that
     frame, those where a flute meets the pointer's reach included. */
-struct StaticPart
+struct FrameCache
 {
     juce::Image image;
     std::vector<RowOfPixels> rows;                 // what each row of pixels adds to the lists below
-    ChangingPixels turning;                        // where a flute meets the pointer's reach
+    ChangingPixels flutedNearPointer;              // where a flute meets the pointer's reach
     ReachablePixels pointerReached{ pointerZone }; // redone in the frames whose pointer reaches them
     ReachablePixels markerReached{ markerZone };   // and whose marker does
-    Zone turningZone = pointerZone;                // where the pointer changes the turning samples
+    Zone flutedNearPointerZone = pointerZone;      // where the pointer changes those pixels' samples
     // The pixels in the grip band, alike in frames a flute period apart, stay in the rows: only
-    // the pictures of the flute phases need them. The pictures turn the flutes of the turning
-    // pixels too, and a frame redoes those its pointer reaches.
+    // the pictures of the flute phases need them. The pictures turn the flutes of the pixels
+    // fluted near the pointer too, and a frame redoes those its pointer reaches.
 
     static constexpr int numLists = 3;
 
@@ -135,14 +135,14 @@ struct StaticPart
 
 /** Traces the samples a row of pixels at a time into the still picture and the lists of pixels
     that change, each row's two rows of samples kept only while its pixels are sorted. */
-StaticPart renderStaticPart (const KnobRenderSettings& settings, int size, int numThreads);
+FrameCache buildFrameCache (const KnobRenderSettings& settings, int size, int numThreads);
 
 /** Turns the flutes of every row's pixels in the grip band, and of those where a flute meets the
     pointer's reach, to angle: the picture a flute phase's frames start from. */
 void redoFluting (juce::Image& frame, const std::vector<RowOfPixels>& rows, double angle);
 
 /** Lays the pointer and the marker on a frame that starts as its flute phase's picture. */
-void renderFrame (juce::Image& frame, const StaticPart& part, const KnobRenderSettings& settings,
+void renderFrame (juce::Image& frame, const FrameCache& cache, const KnobRenderSettings& settings,
                   double angle);
 
 /** Shades every pixel of a row of pixels (in changing) for the frame turned to angle. */

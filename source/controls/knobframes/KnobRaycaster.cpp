@@ -20,29 +20,29 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
     const auto size = graphiteFrameSize (requestedSize);
     const KnobRenderSettings settings;
 
-    auto part = renderStaticPart (settings, size, numThreads);
+    auto cache = buildFrameCache (settings, size, numThreads);
 
     // The still picture with the flutes turned to each phase, as the first frames of a period see
     // them. The phases need only the rows' pixels in the grip band, so they are made while the lists
     // the frames search are gathered from the rows, which take longer and go first.
     std::array<juce::Image, flutePeriod> phases;
-    parallelFor (StaticPart::numLists + flutePeriod, numThreads,
+    parallelFor (FrameCache::numLists + flutePeriod, numThreads,
                  [&] (int task, int)
                  {
-                     if (task < StaticPart::numLists)
+                     if (task < FrameCache::numLists)
                      {
-                         part.gather (task);
+                         cache.gather (task);
                          return;
                      }
 
-                     const auto k = task - StaticPart::numLists;
+                     const auto k = task - FrameCache::numLists;
                      auto& phase = phases[(size_t) k];
-                     phase = part.image.createCopy();
-                     redoFluting (phase, part.rows, FrameBank::angleOfFrame (k));
+                     phase = cache.image.createCopy();
+                     redoFluting (phase, cache.rows, FrameBank::angleOfFrame (k));
                  });
 
     // The frames need the rows no more; their memory goes back for the frames to use.
-    part.rows = {};
+    cache.rows = {};
 
     // Each frame starts as a copy of its phase's picture (a software image, like it), made by the
     // thread that renders the frame; the frames of the first period are the phases' pictures
@@ -56,7 +56,7 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
                      const auto k = flutePeriod + later;
                      auto& frame = bank.frames[(size_t) k];
                      frame = phases[(size_t) (k % flutePeriod)].createCopy();
-                     renderFrame (frame, part, settings, FrameBank::angleOfFrame (k));
+                     renderFrame (frame, cache, settings, FrameBank::angleOfFrame (k));
                  });
 
     parallelFor (flutePeriod, numThreads,
@@ -64,7 +64,7 @@ FrameBank renderGraphiteKnobBank (int requestedSize, int numThreads)
                  {
                      auto& frame = bank.frames[(size_t) k];
                      frame = std::move (phases[(size_t) k]);
-                     renderFrame (frame, part, settings, FrameBank::angleOfFrame (k));
+                     renderFrame (frame, cache, settings, FrameBank::angleOfFrame (k));
                  });
 
     return bank;
