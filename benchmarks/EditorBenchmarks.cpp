@@ -8,6 +8,8 @@
 //   EditorOpenWarm    taskset -c 2,3, --benchmark_repetitions=5
 //   EditorRepaint/990 and /1188   taskset -c 2 (one core)
 //   EditorAtRest      needs a display: xvfb-run -a kelvo_benchmarks --benchmark_filter=EditorAtRest
+//   EditorWithAudio   needs a display: xvfb-run -a taskset -c 2,3 kelvo_benchmarks
+//                     --benchmark_filter=EditorWithAudio
 
 #include "controls/knobframes/KnobFrameBank.h"
 #include "editor/DelayEditor.h"
@@ -16,7 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 
 // Last: Xlib's macros (None, Bool) clash with the headers above.
 #include <X11/Xlib.h>
@@ -184,4 +191,100 @@ void EditorAtRest (benchmark::State& state)
     processor.editorBeingDeleted (editor.get());
 }
 BENCHMARK (EditorAtRest)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// A host's audio thread: decaying notes through the processor in real time, block by block.
+class RealTimeAudio
+{
+public:
+    explicit RealTimeAudio (DelayProcessor& processorToPlay)
+        : processor (processorToPlay)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        thread = std::thread ([this] { play(); });
+    }
+
+    ~RealTimeAudio()
+    {
+        running = false;
+        thread.join();
+        processor.releaseResources();
+    }
+
+private:
+    void play()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
+        auto next = std::chrono::steady_clock::now();
+
+        for (long start = 0; running; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto t = (double) (start + i) / sampleRate;
+                const auto sample = (float) (0.5 * std::exp (-std::fmod (t, 0.5) * 9.0) *
+                                             std::sin (juce::MathConstants<double>::twoPi * 220.0 * t));
+                buffer.setSample (0, i, sample);
+                buffer.setSample (1, i, sample);
+            }
+
+            processor.processBlock (buffer, midi);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+    DelayProcessor& processor;
+    std::atomic<bool> running{ true };
+    std::thread thread;
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+// An open editor while a host plays notes through the plug-in: the message thread's CPU over
+// 5 s, as a share of one core (the meters, the visualizer on every display refresh, the screen).
+void EditorWithAudio (benchmark::State& state)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    DelayProcessor processor;
+    const RealTimeAudio audio (processor);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    RecordingWindow window (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (1000);
+
+    constexpr double seconds = 5.0;
+    double share = 0.0;
+
+    for (auto _ : state)
+    {
+        window.paints = 0;
+        const auto cpuBefore = threadCpuSeconds();
+        pumpMessages (seconds * 1000.0);
+        share = (threadCpuSeconds() - cpuBefore) / seconds;
+    }
+
+    state.counters["message_thread_share"] = share;
+    state.counters["paints_per_s"] = window.paints / seconds;
+
+    window.removeFromDesktop();
+    processor.editorBeingDeleted (editor.get());
+}
+BENCHMARK (EditorWithAudio)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

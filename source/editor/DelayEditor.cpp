@@ -33,6 +33,11 @@ void DelayEditor::paint (juce::Graphics& g)
     const auto covered = juce::Rectangle<float>::leftTopRightBottom (
         std::ceil (canvas.getX()), std::ceil (canvas.getY()), std::floor (canvas.getRight()),
         std::floor (canvas.getBottom()));
+
+    // Most repaints lie inside the canvas (the screen, the meters): nothing to fill then.
+    if (covered.toNearestInt().contains (g.getClipBounds()))
+        return;
+
     g.excludeClipRegion (covered.toNearestInt());
     g.fillAll (kelvo::palette::windowFill);
 }
