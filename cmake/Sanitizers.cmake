@@ -33,7 +33,9 @@ get_filename_component(KELVO_SANITIZER_RUNTIME_DIR "${KELVO_SANITIZER_RUNTIME}" 
 set(KELVO_SANITIZER_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/sanitizers")
 
 if(KELVO_SANITIZE STREQUAL "address")
-    set(flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+    # UBSan stays recoverable, as only a recoverable report can be suppressed; its halt_on_error
+    # option (tests/sanitizers/SanitizerOptions.cpp) stops the program at the first report all the same.
+    set(flags -fsanitize=address,undefined)
     add_compile_options(${flags} -fsanitize=fuzzer-no-link)
     add_link_options(${flags})
     set(KELVO_FUZZ_TARGETS ON)

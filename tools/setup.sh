@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Kelvo, builds it and runs one of its jobs.
 #   bash tools/setup.sh demo   install, build, install the bundles, render the demo phrase
-#   bash tools/setup.sh test   install, build with the tests, run every test
+#   bash tools/setup.sh test   install, build with the tests, run every test; then again under
+#                              AddressSanitizer+UBSan with the fuzz targets, and the unit and thread
+#                              tests under ThreadSanitizer (KELVO_SANITIZERS=0 skips these stages)
 set -euo pipefail
 
 job="${1:-demo}"
@@ -16,6 +18,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libx11-dev libxtst-dev
     liblilv-dev ardour
+    clang-14 libclang-rt-14-dev
 )
 
 install_packages() {
@@ -41,6 +44,30 @@ configure_and_build() {
     echo "== Building Kelvo (tests: $tests) in $build"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_BUILD_TESTS="$tests"
     cmake --build "$build" --parallel "$jobs"
+}
+
+# The sanitizer builds: clang, lean optimisation, folders of their own beside the normal build.
+sanitizer_build() {
+    local folder="$1" sanitizer="$2"
+    shift 2
+    echo "== Building Kelvo under the $sanitizer sanitizer in $folder"
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKELVO_BUILD_TESTS=ON -DKELVO_SANITIZE="$sanitizer"
+    cmake --build "$folder" --parallel "$jobs" "$@"
+}
+
+run_sanitizer_stages() {
+    local asan="${build}-asan" tsan="${build}-tsan"
+
+    sanitizer_build "$asan" address
+    echo "== Every test, the soak and the fuzz targets under AddressSanitizer and UBSan"
+    ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 600
+
+    # The unit tests hold every test that runs threads of its own (the thread stress test, the
+    # display feed, state and NKS tests, the knob renderers' workers); the rest cost little more.
+    sanitizer_build "$tsan" thread --target kelvo_unit_tests
+    echo "== The unit and thread tests under ThreadSanitizer"
+    "$tsan/kelvo_unit_tests" --gtest_brief=1
 }
 
 artefacts() {
@@ -81,6 +108,7 @@ case "$job" in
         install_packages
         configure_and_build ON
         ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+        [ "${KELVO_SANITIZERS:-1}" = 0 ] || run_sanitizer_stages
         ;;
     *)
         echo "usage: bash tools/setup.sh demo|test" >&2

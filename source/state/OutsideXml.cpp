@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string_view>
 
 namespace kelvo::outsidexml
@@ -167,6 +168,24 @@ namespace
 
         return true;
     }
+
+    // An attribute may appear once per element. JUCE's parser keeps every copy, and a tree made
+    // from the element reads the first while a save writes the last: a host state with two
+    // values for a parameter would play one and save the other.
+    bool repeatsAnAttribute (const juce::XmlElement& element)
+    {
+        std::set<juce::String> names;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (!names.insert (element.getAttributeName (i)).second)
+                return true;
+
+        for (const auto* child : element.getChildIterator())
+            if (repeatsAnAttribute (*child))
+                return true;
+
+        return false;
+    }
 } // namespace
 
 bool isSafeToParse (const char* text, size_t length)
@@ -189,7 +208,12 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length)
     if (view.starts_with (byteOrderMark))
         view.remove_prefix (byteOrderMark.size());
 
-    return juce::parseXML (juce::String::fromUTF8 (view.data(), (int) view.size()));
+    auto document = juce::parseXML (juce::String::fromUTF8 (view.data(), (int) view.size()));
+
+    if (document != nullptr && repeatsAnAttribute (*document))
+        return {};
+
+    return document;
 }
 
 std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBytes)

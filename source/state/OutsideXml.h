@@ -21,7 +21,8 @@ inline constexpr int maximumDepth = 32;
 // open one, and nests elements at most maximumDepth deep.
 bool isSafeToParse (const char* text, size_t length);
 
-// The document in the text when isSafeToParse passes and JUCE can parse it, else null.
+// The document in the text when isSafeToParse passes, JUCE can parse it and no element repeats
+// an attribute, else null.
 std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length);
 
 // AudioProcessor::getXmlFromBinary with the check: the same block layout (magic number,
