@@ -6,6 +6,7 @@
 
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterIds.h"
+#include "state/PresetFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -98,9 +99,10 @@ inline void checkSavedStateRereads (DelayProcessor& processor, DelayProcessor& s
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     check (xml != nullptr, "the saved state parses");
-    const auto text = xml->toString();
-    check (!text.containsIgnoreCase ("nan") && !text.containsIgnoreCase ("inf"), "the saved state is finite",
-           text.substring (0, 400));
+    for (const auto* child : xml->getChildIterator())
+        check (!child->hasAttribute ("value") ||
+                   kelvo::preset::isDecimalNumber (child->getStringAttribute ("value")),
+               "the saved state is finite", child->toString (juce::XmlElement::TextFormat().singleLine()));
 
     scratch.setStateInformation (saved.getData(), (int) saved.getSize());
 

@@ -3,7 +3,6 @@
 //   range, names the preset after the file, and the state saved after it re-reads the same.
 
 #include "FuzzChecks.h"
-#include "state/PresetFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -27,9 +27,11 @@ using Clock = std::chrono::steady_clock;
 // Full-scale input through the largest input and output gains (+12 and +18 dB) with headroom for
 // the filter's resonance: anything louder is a runaway.
 constexpr float outputBound = 128.0f;
-// After a burst, the dry path alone gives about 0.7 of the input level; a path still stuck at zero
-// or at a NaN-cleared state stays far below this.
-constexpr float recoveredRatio = 0.25f;
+// After a burst the probe plays the dry signal alone at unity through the input gain, the mix, the
+// output filter (a high-pass at 20 Hz), the output gain and the bypass: its level comes back at
+// about the input's, and a stage stuck at zero or at a cleared state stays far below half of it.
+// (With the wet signal mixed in, the echoes' comb filtering of the test tone would decide the level.)
+constexpr float recoveredRatio = 0.5f;
 
 constexpr std::array sampleRates{ 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
 constexpr std::array maximumBlockSizes{ 1, 32, 64, 256, 512, 1024, 4096 };
@@ -141,12 +143,13 @@ public:
         return true;
     }
 
-    void printSummary (double wallSeconds) const
+    void printSummary (double wallSeconds, bool passed) const
     {
         std::printf (
-            "kelvo_soak: %.0f s of wall time, %.1f minutes of audio in %lld blocks, %d segments, %d bursts, "
-            "%d lock toggles, output peak %.2f, no allocation in processBlock\n",
-            wallSeconds, audioSeconds / 60.0, (long long) blocks, segments, bursts, lockToggles, outputPeak);
+            "kelvo_soak: %s: %.0f s of wall time, %.1f minutes of audio in %lld blocks, %d segments, "
+            "%d bursts, %d lock toggles, output peak %.2f\n",
+            passed ? "passed" : "FAILED", wallSeconds, audioSeconds / 60.0, (long long) blocks, segments,
+            bursts, lockToggles, outputPeak);
     }
 
 private:
@@ -200,14 +203,15 @@ private:
                 chance (0.1) ? std::optional<double>() : std::optional<double> (uniform (30.0, 300.0));
     }
 
-    // The lock off, the dry signal through at unity and nothing muting it: what follows a burst
-    // must then carry the input.
+    // The lock off, the dry signal alone at unity and nothing muting it: what follows a burst must
+    // then carry the input.
     void setAudibleState()
     {
         rig.set ("bypass", 0.0f);
         rig.set ("srcMute", 0.0f);
         rig.set ("lock", 0.0f);
-        rig.set ("mix", 0.5f);
+        rig.set ("mix", 0.0f);
+        rig.set ("width", 1.0f);
         rig.set ("scDuck", 0.0f);
         rig.set ("inGain", 0.0f);
         rig.set ("outGain", 0.0f);
@@ -317,7 +321,7 @@ int main (int argc, char** argv)
         while (passed && Clock::now() < end)
             passed = soak.runSegment();
 
-        soak.printSummary (std::chrono::duration<double> (Clock::now() - start).count());
+        soak.printSummary (std::chrono::duration<double> (Clock::now() - start).count(), passed);
     }
 
     juce::DeletedAtShutdown::deleteAll();
