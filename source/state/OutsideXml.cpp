@@ -88,7 +88,9 @@ namespace
     }
 
     // The '>' that closes the tag whose name starts at `from`, skipping quoted attribute values;
-    // notFound when there is none or a '<' comes first.
+    // notFound when there is none or a '<' comes first. XML allows no '<' inside an attribute
+    // value either: where quotes do not pair as JUCE's parser pairs them, a "<?" that looks
+    // quoted here would be element content there, where the parser never returns.
     size_t endOfTag (std::string_view text, size_t from)
     {
         char quote = 0;
@@ -97,14 +99,15 @@ namespace
         {
             const auto c = text[i];
 
+            if (c == '<')
+                return notFound;
+
             if (quote != 0)
                 quote = c == quote ? 0 : quote;
             else if (c == '"' || c == '\'')
                 quote = c;
             else if (c == '>')
                 return i;
-            else if (c == '<')
-                return notFound;
         }
 
         return notFound;

@@ -1,0 +1,102 @@
+// What the host-state fuzz target found after the outside-XML check was in place, each refused now
+// in host states and preset files alike:
+//  - an element that names an attribute twice, which JUCE's parser keeps both copies of: the
+//    plug-in played the first value and saved the last (`value="11terEnv" value="0.0"` played
+//    11 ms and saved 1 ms);
+//  - a '<' inside an attribute value, where quotes that do not pair as JUCE pairs them hid a
+//    processing instruction in element content from the check, and JUCE's parser never returned.
+
+#include "processor/DelayProcessor.h"
+#include "state/OutsideXml.h"
+#include "support/ReturnsWithin.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// Written out by hand: JUCE's own writer would drop the second copy.
+juce::MemoryBlock hostStateOf (const std::string& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.size() + 1);
+    out.write (xml.data(), xml.size());
+    out.writeByte (0);
+    return block;
+}
+
+float plainDelayMs (DelayProcessor& processor)
+{
+    const auto* parameter = processor.presetState.getParameter ("delayMs");
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+const std::string repeatedValue = R"(<PARAMS><PARAM id="delayMs" value="11" value="0.0"/></PARAMS>)";
+const std::string hiddenInstruction =
+    R"(<PARAMS><PARAM id="delayMs" value="9 id="a"<?x="b"/><PARAM id="mix" value="0?>"/></PARAMS>)";
+} // namespace
+
+TEST (OutsideXmlFuzzFindings, AreRefusedByTheCheck)
+{
+    for (const std::string text : { R"(<PARAMS a="1" a="2"/>)", repeatedValue.c_str(),
+                                    R"(<PARAMS><PARAM id="mix" id="feedback" value="0.5"/></PARAMS>)",
+                                    hiddenInstruction.c_str(), R"(<PARAMS a="1 < 2"/>)" })
+    {
+        kelvo::test::expectReturnsWithin (
+            10s, text,
+            [&] { EXPECT_EQ (kelvo::outsidexml::parse (text.data(), text.size()), nullptr) << text; });
+    }
+
+    const std::string distinct = R"(<PARAMS a="1" b="2"><PARAM id="mix" value="0.5"/></PARAMS>)";
+    EXPECT_NE (kelvo::outsidexml::parse (distinct.data(), distinct.size()), nullptr);
+}
+
+class OutsideXmlFuzzFinding : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P (OutsideXmlFuzzFinding, HostStateIsRefusedAndChangesNothing)
+{
+    DelayProcessor processor;
+    const auto before = plainDelayMs (processor);
+
+    const auto block = hostStateOf (GetParam());
+    kelvo::test::expectReturnsWithin (
+        10s, "restoring the state",
+        [&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
+    EXPECT_FLOAT_EQ (plainDelayMs (processor), before);
+
+    // What the host would save next still holds what plays.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    DelayProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (plainDelayMs (other), plainDelayMs (processor));
+}
+
+TEST_P (OutsideXmlFuzzFinding, PresetFileDoesNotLoad)
+{
+    const kelvo::test::TemporaryFolder folder;
+    const auto file = folder.getChildFile ("Broken.kelvopreset");
+    ASSERT_TRUE (file.replaceWithText (GetParam()));
+
+    DelayProcessor processor;
+    const auto before = plainDelayMs (processor);
+    kelvo::test::expectReturnsWithin (10s, "loading the preset",
+                                      [&] { EXPECT_FALSE (processor.loadPreset (file)); });
+    EXPECT_FLOAT_EQ (plainDelayMs (processor), before);
+}
+
+std::string nameOf (const ::testing::TestParamInfo<std::string>& input)
+{
+    return input.index == 0 ? "repeated_attribute" : "hidden_instruction";
+}
+
+INSTANTIATE_TEST_SUITE_P (Inputs, OutsideXmlFuzzFinding, ::testing::Values (repeatedValue, hiddenInstruction),
+                          nameOf);
