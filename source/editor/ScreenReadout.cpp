@@ -131,9 +131,15 @@ float parseValueText (const juce::RangedAudioParameter& parameter, const juce::S
     if (numberLength == 0)
         return notANumber;
 
+    // Read without JUCE's number reader, which overflows its exponent on texts like "0e99999999999".
+    const auto number = kelvo::preset::finiteValueOf (trimmed.substring (0, numberLength));
+
+    if (!number.has_value())
+        return notANumber;
+
     const auto suffix = trimmed.substring (numberLength).trim().toLowerCase();
-    const auto value = scaledByUnit (trimmed.substring (0, numberLength).getDoubleValue(), suffix,
-                                     expectedUnit (parameter.getParameterID()).toLowerCase());
+    const auto value =
+        scaledByUnit (*number, suffix, expectedUnit (parameter.getParameterID()).toLowerCase());
 
     if (!value.has_value() || !std::isfinite (*value) || !std::isfinite ((float) *value))
         return notANumber;

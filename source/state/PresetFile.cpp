@@ -89,13 +89,20 @@ namespace
         return DecimalOrder{};
     }
 
+    // Below the smallest double a number reads as zero, as do all zeros, whatever the exponent.
+    bool readsAsZero (const DecimalOrder& order)
+    {
+        constexpr long long belowSmallest = -400;
+        return !order.has_value() || *order < belowSmallest;
+    }
+
     bool hasFiniteValue (const std::string& text, const DecimalOrder& order)
     {
         // Orders far outside a double's range are settled here, so the parser below only ever
-        // sees exponents of sensible size. Below the smallest double a number reads as zero.
-        constexpr long long beyondLargest = 310, belowSmallest = -400;
+        // sees exponents of sensible size.
+        constexpr long long beyondLargest = 310;
 
-        if (!order.has_value() || *order < belowSmallest)
+        if (readsAsZero (order))
             return true;
 
         if (*order >= beyondLargest)
@@ -186,6 +193,10 @@ std::optional<double> finiteValueOf (const juce::var& value)
 
     if (!hasFiniteValue (number, *order))
         return std::nullopt;
+
+    // JUCE's reader would overflow its exponent on "0e99999999999" or "1e-99999999999".
+    if (readsAsZero (*order))
+        return 0.0;
 
     return juce::String (number).getDoubleValue();
 }

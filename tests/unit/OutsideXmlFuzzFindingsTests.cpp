@@ -5,9 +5,14 @@
 //    11 ms and saved 1 ms);
 //  - a '<' inside an attribute value, where quotes that do not pair as JUCE pairs them hid a
 //    processing instruction in element content from the check, and JUCE's parser never returned.
+// And what the parameter-text fuzz target found: a zero, or a number far below the smallest
+// double, with a long exponent ("0e39999999999999") went to JUCE's number reader, whose exponent
+// overflows (undefined behaviour, reported by UBSan) - in stored values and in typed values alike.
 
+#include "editor/ScreenReadout.h"
 #include "processor/DelayProcessor.h"
 #include "state/OutsideXml.h"
+#include "state/PresetFile.h"
 #include "support/ReturnsWithin.h"
 #include "support/TemporaryFolder.h"
 
@@ -100,3 +105,25 @@ std::string nameOf (const ::testing::TestParamInfo<std::string>& input)
 
 INSTANTIATE_TEST_SUITE_P (Inputs, OutsideXmlFuzzFinding, ::testing::Values (repeatedValue, hiddenInstruction),
                           nameOf);
+
+TEST (LongExponents, ReadAsZeroWithoutJucesReader)
+{
+    for (const auto* text :
+         { "0e39999999999999", "-0.000e77777777777777777", "1e-99999999999999", "0E+123456789012" })
+    {
+        const auto value = kelvo::preset::finiteValueOf (juce::String (text));
+        ASSERT_TRUE (value.has_value()) << text;
+        EXPECT_EQ (*value, 0.0) << text;
+    }
+
+    // Through the host state, as a stored value.
+    DelayProcessor processor;
+    const auto block = hostStateOf (R"(<PARAMS><PARAM id="mix" value="0e39999999999999"/></PARAMS>)");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor.presetState.getParameter ("mix")->getValue(), 0.0f);
+
+    // Through the editor's value entry, as typed text.
+    const auto& delay = *processor.presetState.getParameter ("delayMs");
+    EXPECT_EQ (screen::parseValueText (delay, "0e39999999999999 ms"), 0.0f);
+    EXPECT_EQ (screen::parseValueText (delay, "1e-99999999999999"), 0.0f);
+}

@@ -28,9 +28,14 @@ TEST (StandaloneWindow, ShowsTheEditor)
     }
 
     ASSERT_TRUE (window.has_value()) << "the application showed no window";
-    juce::Thread::sleep (1500); // the first editor renders its knobs
 
-    const auto picture = screen.grab (*window);
+    // The first editor renders its knobs first, which a sanitizer build takes several seconds for.
+    auto picture = screen.grab (*window);
+    for (int i = 0; i < 300 && distinctColours (picture) <= 50; ++i)
+    {
+        juce::Thread::sleep (100);
+        picture = screen.grab (*window);
+    }
     app.kill();
 
     EXPECT_GE (window->getWidth(), 594);
