@@ -262,6 +262,10 @@ namespace avx2
         {
             return { _mm256_mul_pd (a.lanes, b.lanes) };
         }
+        VAREVID_KNOB_AVX2_FUNCTION friend Doubles operator/ (Doubles a, Doubles b) noexcept
+        {
+            return { _mm256_div_pd (a.lanes, b.lanes) };
+        }
         VAREVID_KNOB_AVX2_FUNCTION friend Doubles abs (Doubles a) noexcept
         {
             return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.lanes) };

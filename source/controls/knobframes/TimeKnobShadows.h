@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/knobframes/KnobSimd.h"
 #include "controls/knobframes/TimeKnobShading.h"
 
 #include <array>
@@ -129,43 +130,43 @@ struct FrameShadows
     std::array<std::vector<double>, 3> depths; // by place, from firstPlace on
     size_t firstPlace = 0;
 
+    /** A pixel lying depth below a horizon gets 0.5 erfc ((depth - horizonLift) / horizonSoftness)
+        of that elevation's light, and the mean of the three elevations' shares. The coarse
+        visibility multiplies by perSoftness instead of dividing by the softness. */
+    static constexpr double horizonLift = 0.002, horizonSoftness = 0.004, perSoftness = 250.0;
+
     static double visibilityOf (const std::array<double, 3>& d) noexcept
     {
         const auto& erfc = ErfcTable::get();
         double sum = 0.0;
         for (const auto depth : d)
-            sum += 0.5 * erfc ((depth - 0.002) / 0.004);
+            sum += 0.5 * erfc ((depth - horizonLift) / horizonSoftness);
         return sum / 3.0;
+    }
+
+    /** What the coarse complementary error function takes for a pixel depth below a horizon, in
+        every lane (DoublePair, or simd::avx2::Doubles four at a time). */
+    template <typename Doubles>
+    static Doubles coarseTermArgument (const Doubles& depth) noexcept
+    {
+        return (depth - Doubles::all (horizonLift)) * Doubles::all (perSoftness);
+    }
+
+    /** The coarse visibility from the coarse function's values for the three elevations. */
+    template <typename Doubles>
+    static Doubles coarseVisibilityFrom (const Doubles& first, const Doubles& second,
+                                         const Doubles& third) noexcept
+    {
+        const auto half = Doubles::all (0.5);
+        return ((half * first + half * second) + half * third) / Doubles::all (3.0);
     }
 
     /** Two pixels' coarse visibility from their depths below the three horizons. */
     static DoublePair coarseVisibilityOf (const std::array<DoublePair, 3>& d, const CoarseErfc& erfc) noexcept
     {
-        const auto term = [&erfc] (DoublePair depth) {
-            return DoublePair::all (0.5) * erfc ((depth - DoublePair::all (0.002)) * DoublePair::all (250.0));
-        };
-        return (term (d[0]) + term (d[1]) + term (d[2])) / DoublePair::all (3.0);
+        return coarseVisibilityFrom (erfc (coarseTermArgument (d[0])), erfc (coarseTermArgument (d[1])),
+                                     erfc (coarseTermArgument (d[2])));
     }
-
-#if VAREVID_KNOB_AVX2
-    /** Where in the coarse function's table the terms of four pixels' coarse visibility lie, from
-        their depths below one horizon: each lane as for two. */
-    VAREVID_KNOB_AVX2_FUNCTION static CoarseErfc::Positions termPositionsOf (__m256d depths) noexcept
-    {
-        return CoarseErfc::positionsOf (
-            _mm256_mul_pd (_mm256_sub_pd (depths, _mm256_set1_pd (0.002)), _mm256_set1_pd (250.0)));
-    }
-
-    /** Four pixels' coarse visibility from the table's values for their three terms. */
-    VAREVID_KNOB_AVX2_FUNCTION static __m256d coarseVisibilityOf (const __m256d (&values)[3]) noexcept
-    {
-        const auto half = _mm256_set1_pd (0.5);
-        const auto sum =
-            _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (half, values[0]), _mm256_mul_pd (half, values[1])),
-                           _mm256_mul_pd (half, values[2]));
-        return _mm256_div_pd (sum, _mm256_set1_pd (3.0));
-    }
-#endif
 
     /** The exact visibility of a covered pixel of the rows scanned last. */
     double exact (size_t covered) const noexcept
@@ -419,7 +420,7 @@ private:
         a column's long chain of dependent steps, from its cells' indices through the loads to the
         table's, fills the processor's window on its own and the next columns wait; each pass's
         steps are short and independent, and many are under way at once. */
-    VAREVID_KNOB_AVX2_FUNCTION int scanFours (const RowScan& r, int begin, int end) noexcept
+    VAREVID_KNOB_AVX2_LOOP int scanFours (const RowScan& r, int begin, int end) noexcept
     {
         const auto stop = begin + (end - begin) / 4 * 4;
         auto& s = scratch;
@@ -459,7 +460,9 @@ private:
             for (int column = begin; column < stop; column += 4)
             {
                 const auto positions =
-                    FrameShadows::termPositionsOf (_mm256_loadu_pd (depths[k] + (column - first)));
+                    CoarseErfc::positionsOf (FrameShadows::coarseTermArgument (
+                                                 simd::avx2::Doubles::load (depths[k] + (column - first)))
+                                                 .lanes);
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (s.steps[k].data() + column), positions.steps);
                 _mm256_storeu_pd (s.fractions[k].data() + column, positions.fractions);
             }
@@ -469,12 +472,15 @@ private:
         const auto& e = erfc;
         for (int column = begin; column < stop; column += 4)
         {
-            const __m256d values[3] = {
-                e.valuesAt (s.steps[0].data() + column, _mm256_loadu_pd (s.fractions[0].data() + column)),
-                e.valuesAt (s.steps[1].data() + column, _mm256_loadu_pd (s.fractions[1].data() + column)),
-                e.valuesAt (s.steps[2].data() + column, _mm256_loadu_pd (s.fractions[2].data() + column))
-            };
-            _mm256_storeu_pd (coarse + (column - first), FrameShadows::coarseVisibilityOf (values));
+            using Doubles = simd::avx2::Doubles;
+            const Doubles elevation0{ e.valuesAt (s.steps[0].data() + column,
+                                                  _mm256_loadu_pd (s.fractions[0].data() + column)) };
+            const Doubles elevation1{ e.valuesAt (s.steps[1].data() + column,
+                                                  _mm256_loadu_pd (s.fractions[1].data() + column)) };
+            const Doubles elevation2{ e.valuesAt (s.steps[2].data() + column,
+                                                  _mm256_loadu_pd (s.fractions[2].data() + column)) };
+            _mm256_storeu_pd (coarse + (column - first),
+                              FrameShadows::coarseVisibilityFrom (elevation0, elevation1, elevation2).lanes);
         }
         return stop;
     }
