@@ -1,10 +1,10 @@
 # Real-window tests of the controls' own classes (no plug-in bundle): a JUCE window on an X server,
-# driven by the server's own mouse events. Each test runs inside its own xvfb-run; without it the
-# tests skip (they need a DISPLAY). The classes are built here against the hosting library's JUCE,
+# driven by the server's own mouse events. Each test runs on an X server of its own
+# (tests/support/with-xvfb.sh); without Xvfb the tests skip (they need a DISPLAY). The classes are built here against the hosting library's JUCE,
 # whose message loop can be run for a while from a test, which the plug-in's own build cannot.
 
 find_package(X11 REQUIRED)
-find_program(KELVO_XVFB_RUN xvfb-run)
+find_program(KELVO_XVFB Xvfb)
 
 file(GLOB KELVO_CONTROL_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/controls-window/*.cpp")
 add_executable(kelvo_control_window_tests ${KELVO_CONTROL_WINDOW_TEST_SOURCES}
@@ -16,8 +16,8 @@ target_include_directories(kelvo_control_window_tests PRIVATE "${PROJECT_SOURCE_
                                                               "${PROJECT_SOURCE_DIR}/source")
 kelvo_enable_warnings(kelvo_control_window_tests)
 
-if(KELVO_XVFB_RUN)
+if(KELVO_XVFB)
     set_target_properties(kelvo_control_window_tests PROPERTIES
-        CROSSCOMPILING_EMULATOR "${KELVO_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
+        CROSSCOMPILING_EMULATOR "sh;${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh;1280x1024x24")
 endif()
 gtest_discover_tests(kelvo_control_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

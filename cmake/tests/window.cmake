@@ -1,18 +1,18 @@
 # Real-window tests: the built plug-in's editor in top-level windows on an X server, driven by the
-# server's own mouse events and photographed. Each test runs inside its own xvfb-run; without it
-# the tests skip (they need a DISPLAY).
+# server's own mouse events and photographed. Each test runs on an X server of its own
+# (tests/support/with-xvfb.sh); without Xvfb the tests skip (they need a DISPLAY).
 
 find_package(X11 REQUIRED)
-find_program(KELVO_XVFB_RUN xvfb-run)
+find_program(KELVO_XVFB Xvfb)
 
-# Registers each gtest case of a test program that needs a display, run inside its own xvfb-run.
+# Registers each gtest case of a test program that needs a display, run on its own X server.
 function(kelvo_discover_display_tests target)
     target_link_libraries(${target} PRIVATE GTest::gtest X11::X11)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     kelvo_enable_warnings(${target})
-    if(KELVO_XVFB_RUN)
+    if(KELVO_XVFB)
         set_target_properties(${target} PROPERTIES
-            CROSSCOMPILING_EMULATOR "${KELVO_XVFB_RUN};-a;-s;-screen 0 2560x1600x24")
+            CROSSCOMPILING_EMULATOR "sh;${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh;2560x1600x24")
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
