@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // Text reaches a parameter through JUCE's wrappers and editor, which only ever make valid
     // strings (the VST3 wrapper converts the host's UTF-16); invalid UTF-8 never gets this far.
+    // A typed value is short; longer inputs would only slow the search down.
     const auto* chars = reinterpret_cast<const char*> (data);
-    if (size > 4096 || !juce::CharPointer_UTF8::isValidString (chars, (int) size))
+    if (size > 256 || !juce::CharPointer_UTF8::isValidString (chars, (int) size))
         return -1;
 
     const auto text = juce::String::fromUTF8 (chars, (int) size);
