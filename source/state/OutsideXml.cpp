@@ -1,9 +1,12 @@
 #include "state/OutsideXml.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace kelvo::outsidexml
 {
@@ -172,6 +175,67 @@ namespace
         return true;
     }
 
+    // The value of the character reference whose digits start at `from` (after "&#" or "&#x"),
+    // and where its ';' is; nothing unless there is at least one digit and then the ';'.
+    std::optional<std::pair<std::uint32_t, size_t>> readCharacterReference (std::string_view text,
+                                                                            size_t from, int base)
+    {
+        std::uint32_t value = 0;
+        auto i = from;
+
+        for (; i < text.size() && i - from < 8; ++i)
+        {
+            const auto c = (char) std::tolower ((unsigned char) text[i]);
+            const auto digit =
+                c >= '0' && c <= '9' ? c - '0' : (base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+
+            if (digit < 0)
+                break;
+
+            value = value * (std::uint32_t) base + (std::uint32_t) digit;
+        }
+
+        if (i == from || i >= text.size() || text[i] != ';')
+            return std::nullopt;
+
+        return std::pair (value, i);
+    }
+
+    bool isXmlCharacter (std::uint32_t c)
+    {
+        return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff));
+    }
+
+    // Every '&' starts a complete reference: "&name;" or "&#digits;" / "&#xhex;" naming a character
+    // XML allows. JUCE's parser reads past the end of the text on one left open ("&#x" at the end)
+    // and would put a NUL or half a surrogate pair into a string.
+    bool hasCompleteReferences (std::string_view text)
+    {
+        for (auto i = text.find ('&'); i != notFound; i = text.find ('&', i + 1))
+        {
+            if (i + 1 < text.size() && text[i + 1] == '#')
+            {
+                const auto hex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
+                const auto reference = readCharacterReference (text, i + (hex ? 3 : 2), hex ? 16 : 10);
+
+                if (!reference.has_value() || !isXmlCharacter (reference->first))
+                    return false;
+
+                continue;
+            }
+
+            auto end = i + 1;
+            while (end < text.size() && end - i <= 32 &&
+                   (std::isalnum ((unsigned char) text[end]) || text[end] == '_'))
+                ++end;
+
+            if (end == i + 1 || end >= text.size() || text[end] != ';')
+                return false;
+        }
+
+        return true;
+    }
+
     // An attribute may appear once per element. JUCE's parser keeps every copy, and a tree made
     // from the element reads the first while a save writes the last: a host state with two
     // values for a parameter would play one and save the other.
@@ -197,7 +261,7 @@ bool isSafeToParse (const char* text, size_t length)
         return false;
 
     const std::string_view view (text, length);
-    return isValidUtf8 (view) && hasSafeMarkup (view);
+    return isValidUtf8 (view) && hasSafeMarkup (view) && hasCompleteReferences (view);
 }
 
 std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length)

@@ -5,6 +5,8 @@
 //    11 ms and saved 1 ms);
 //  - a '<' inside an attribute value, where quotes that do not pair as JUCE pairs them hid a
 //    processing instruction in element content from the check, and JUCE's parser never returned.
+//  - (the preset-file target) a character reference left open at the end of the text, "&#x",
+//    which JUCE's parser read past the end of the text for (ASan: heap-buffer-overflow);
 // And what the parameter-text fuzz target found: a zero, or a number far below the smallest
 // double, with a long exponent ("0e39999999999999") went to JUCE's number reader, whose exponent
 // overflows (undefined behaviour, reported by UBSan) - in stored values and in typed values alike.
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -43,23 +46,29 @@ float plainDelayMs (DelayProcessor& processor)
 }
 
 const std::string repeatedValue = R"(<PARAMS><PARAM id="delayMs" value="11" value="0.0"/></PARAMS>)";
+const std::string openReference = "<->4P(>4P(&&#x";
 const std::string hiddenInstruction =
     R"(<PARAMS><PARAM id="delayMs" value="9 id="a"<?x="b"/><PARAM id="mix" value="0?>"/></PARAMS>)";
 } // namespace
 
 TEST (OutsideXmlFuzzFindings, AreRefusedByTheCheck)
 {
-    for (const std::string text : { R"(<PARAMS a="1" a="2"/>)", repeatedValue.c_str(),
-                                    R"(<PARAMS><PARAM id="mix" id="feedback" value="0.5"/></PARAMS>)",
-                                    hiddenInstruction.c_str(), R"(<PARAMS a="1 < 2"/>)" })
+    for (const std::string text :
+         { R"(<PARAMS a="1" a="2"/>)", repeatedValue.c_str(),
+           R"(<PARAMS><PARAM id="mix" id="feedback" value="0.5"/></PARAMS>)", hiddenInstruction.c_str(),
+           R"(<PARAMS a="1 < 2"/>)", openReference.c_str(), "<PARAMS>&#x</PARAMS>", "<PARAMS>&amp</PARAMS>",
+           "<PARAMS a=\"&#0;\"/>", "<PARAMS>&#xD800;</PARAMS>", "<PARAMS>&#1114112;</PARAMS>",
+           "<PARAMS>& </PARAMS>" })
     {
         kelvo::test::expectReturnsWithin (
             10s, text,
             [&] { EXPECT_EQ (kelvo::outsidexml::parse (text.data(), text.size()), nullptr) << text; });
     }
 
-    const std::string distinct = R"(<PARAMS a="1" b="2"><PARAM id="mix" value="0.5"/></PARAMS>)";
-    EXPECT_NE (kelvo::outsidexml::parse (distinct.data(), distinct.size()), nullptr);
+    for (const std::string text :
+         { R"(<PARAMS a="1" b="2"><PARAM id="mix" value="0.5"/></PARAMS>)",
+           R"(<PARAMS vantrelPresetName="Rock &amp; Roll &#233;&#x41;&lt;&quot;"/>)" })
+        EXPECT_NE (kelvo::outsidexml::parse (text.data(), text.size()), nullptr) << text;
 }
 
 class OutsideXmlFuzzFinding : public ::testing::TestWithParam<std::string>
@@ -100,11 +109,11 @@ TEST_P (OutsideXmlFuzzFinding, PresetFileDoesNotLoad)
 
 std::string nameOf (const ::testing::TestParamInfo<std::string>& input)
 {
-    return input.index == 0 ? "repeated_attribute" : "hidden_instruction";
+    return std::array{ "repeated_attribute", "hidden_instruction", "open_reference" }[input.index];
 }
 
-INSTANTIATE_TEST_SUITE_P (Inputs, OutsideXmlFuzzFinding, ::testing::Values (repeatedValue, hiddenInstruction),
-                          nameOf);
+INSTANTIATE_TEST_SUITE_P (Inputs, OutsideXmlFuzzFinding,
+                          ::testing::Values (repeatedValue, hiddenInstruction, openReference), nameOf);
 
 TEST (LongExponents, ReadAsZeroWithoutJucesReader)
 {
