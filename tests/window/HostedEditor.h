@@ -61,15 +61,6 @@ struct HostedEditor
     juce::AudioProcessorEditor* editor = nullptr;
 };
 
-/** Runs the message loop until `reached` holds or two seconds have passed: on a loaded machine the
-    server's events may take longer than usual to arrive. */
-template <typename Predicate>
-void pumpUntil (Predicate reached)
-{
-    for (int waited = 0; waited < 2000 && !reached(); waited += 20)
-        pumpMessages (20);
-}
-
 /** A test (or, with ::testing::TestWithParam, a table of them) on the hosted editor, skipped
     where there is no display. */
 template <typename TestBase>

@@ -115,14 +115,16 @@ TEST_P (HostedEditorWindow, ShowsTheEditorAndTurnsTheFeedbackKnobUnderADrag)
         const auto start = feedback.getValue();
         screen.drag (knobCentre, knobCentre.translated (0, -60));
 
-        EXPECT_GT (feedback.getValue(), start + 0.05f) << "dragging the knob up did not raise feedback";
+        EXPECT_TRUE (pumpUntil ([&] { return feedback.getValue() > start + 0.05f; }))
+            << "dragging the knob up did not raise feedback";
 
         // Notes into the delay: the screen shows them live; then the lock pressed freezes them.
         playNotes (*plugin, 1.2);
         EXPECT_TRUE (writePng (screen.grab (area), screenshotFolder().getChildFile (
                                                        juce::String ("editor@") + GetParam().name + ".png")));
         screen.click (area.getPosition() + juce::Point<float> (334.0f, 246.0f).operator* (scale).toInt());
-        EXPECT_EQ (textOf (*plugin, "lock"), "On") << "clicking the lock did not lock";
+        EXPECT_TRUE (pumpUntil ([&] { return textOf (*plugin, "lock") == "On"; }))
+            << "clicking the lock did not lock";
         playNotes (*plugin, 0.8);
         EXPECT_TRUE (writePng (
             screen.grab (area),
@@ -193,15 +195,21 @@ protected:
 
 TEST_F (HostedEditorDialogs, ARightClickOpensValueEntryAndReturnSetsTheTypedValue)
 {
+    // The value entry opens inside the plug-in's window, in the plug-in's own copy of JUCE, so the
+    // test cannot see it open: it gives the editor time to open it before typing.
     screen.click (onScreen (178.5f, 212.5f), 3);
+    pumpMessages (500);
     screen.type ("0.25");
     photograph ("value-entry");
     screen.type ({}, "Return");
 
-    EXPECT_EQ (textOf (*plugin, "feedback"), "0.250");
+    EXPECT_TRUE (pumpUntil ([&] { return textOf (*plugin, "feedback") == "0.250"; }))
+        << textOf (*plugin, "feedback");
 
     screen.click (onScreen (178.5f, 212.5f), 3);
+    pumpMessages (500);
     screen.type ("0.75", "Escape");
+    pumpMessages (300);
     EXPECT_EQ (textOf (*plugin, "feedback"), "0.250") << "Escape changed the value";
 }
 
@@ -210,14 +218,14 @@ TEST_F (HostedEditorDialogs, TheSaveButtonOpensTheSaveWindowAndEscapeClosesIt)
     const auto before = screen.countViewableWindows();
 
     screen.click (onScreen (273.0f, 22.5f));
-    pumpMessages (300);
-    EXPECT_EQ (screen.countViewableWindows(), before + 1) << "no save window appeared";
+    EXPECT_TRUE (pumpUntil ([&] { return screen.countViewableWindows() == before + 1; }))
+        << "no save window appeared";
     screen.type ("my preset");
     photograph ("save-window");
 
     screen.type ({}, "Escape");
-    pumpMessages (300);
-    EXPECT_EQ (screen.countViewableWindows(), before);
+    EXPECT_TRUE (pumpUntil ([&] { return screen.countViewableWindows() == before; }))
+        << "Escape left the save window open";
 }
 
 TEST_F (HostedEditorDialogs, TheSelectorOpensItsMenu)
@@ -225,12 +233,12 @@ TEST_F (HostedEditorDialogs, TheSelectorOpensItsMenu)
     const auto before = screen.countViewableWindows();
 
     screen.click (onScreen (367.0f, 22.5f));
-    pumpMessages (300);
-    EXPECT_EQ (screen.countViewableWindows(), before + 1) << "no menu appeared";
+    EXPECT_TRUE (pumpUntil ([&] { return screen.countViewableWindows() == before + 1; }))
+        << "no menu appeared";
     photograph ("preset-menu");
 
     screen.type ({}, "Escape");
-    pumpMessages (300);
-    EXPECT_EQ (screen.countViewableWindows(), before);
+    EXPECT_TRUE (pumpUntil ([&] { return screen.countViewableWindows() == before; }))
+        << "Escape left the menu open";
 }
 } // namespace

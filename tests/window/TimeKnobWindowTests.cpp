@@ -18,15 +18,6 @@ using namespace kelvo::test;
 constexpr float designWidth = 495.0f;
 const juce::Point<float> knobCentre{ 82.0f, 246.0f }; // the time knob's place on the design canvas
 
-/** Runs the message loop until `reached` holds or two seconds have passed: on a loaded machine the
-    server's events may take longer than usual to arrive. */
-template <typename Predicate>
-void pumpUntil (Predicate reached)
-{
-    for (int waited = 0; waited < 2000 && !reached(); waited += 20)
-        pumpMessages (20);
-}
-
 /** One notch of the mouse wheel where the pointer is, as the X server sends it (buttons 4 and 5). */
 void wheelNotch (bool up)
 {

@@ -1,6 +1,6 @@
 // The main of the real-window tests: gtest inside a JUCE initialiser, on an X server that the
-// test run starts (tests/support/with-xvfb.sh). Xlib is made thread-safe and given an error handler before JUCE
-// opens its connection: without a window manager the first window otherwise dies of BadAtom.
+// test run starts (tests/support/with-xvfb.sh). Xlib is made thread-safe and given an error handler before
+// JUCE opens its connection: without a window manager the first window otherwise dies of BadAtom.
 
 #include <juce_events/juce_events.h>
 

@@ -24,6 +24,17 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Runs the message loop until `reached` holds or ten seconds have passed: on a loaded machine, or
+    in a sanitizer build, the server's events may take far longer than usual to arrive. */
+template <typename Predicate>
+bool pumpUntil (Predicate reached)
+{
+    for (int waited = 0; waited < 10000 && !reached(); waited += 20)
+        pumpMessages (20);
+
+    return reached();
+}
+
 class XScreen
 {
 public:
