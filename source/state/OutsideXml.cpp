@@ -201,14 +201,17 @@ namespace
         return std::pair (value, i);
     }
 
-    bool isXmlCharacter (std::uint32_t c)
+    // What a numeric reference may name: JUCE writes the control characters of a name as "&#1;"
+    // and the like, so those stay; a NUL would end JUCE's string, and a surrogate half or a
+    // number beyond Unicode is no character at all.
+    bool isReferableCharacter (std::uint32_t c)
     {
-        return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff));
+        return c != 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
     }
 
-    // Every '&' starts a complete reference: "&name;" or "&#digits;" / "&#xhex;" naming a character
-    // XML allows. JUCE's parser reads past the end of the text on one left open ("&#x" at the end)
-    // and would put a NUL or half a surrogate pair into a string.
+    // Every '&' starts a complete reference: "&name;" or "&#digits;" / "&#xhex;" naming a character. JUCE's
+    // parser reads past the end of the text on one left open ("&#x" at the end) and would put a NUL or half a
+    // surrogate pair into a string.
     bool hasCompleteReferences (std::string_view text)
     {
         for (auto i = text.find ('&'); i != notFound; i = text.find ('&', i + 1))
@@ -218,7 +221,7 @@ namespace
                 const auto hex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
                 const auto reference = readCharacterReference (text, i + (hex ? 3 : 2), hex ? 16 : 10);
 
-                if (!reference.has_value() || !isXmlCharacter (reference->first))
+                if (!reference.has_value() || !isReferableCharacter (reference->first))
                     return false;
 
                 continue;

@@ -18,8 +18,8 @@ inline constexpr int maximumDepth = 32;
 // True when the text is within the size limit, is valid UTF-8 without NUL characters, holds
 // no processing instruction but a leading XML declaration, no DTD or other declaration, no
 // unterminated comment, CDATA section or tag, no '<' inside a tag or its attribute values, no
-// close tag without an open one, no '&' but complete references to characters XML allows, and
-// nests elements at most maximumDepth deep.
+// close tag without an open one, no '&' but complete references (a numeric one to a character other than
+// NUL), and nests elements at most maximumDepth deep.
 bool isSafeToParse (const char* text, size_t length);
 
 // The document in the text when isSafeToParse passes, JUCE can parse it and no element repeats

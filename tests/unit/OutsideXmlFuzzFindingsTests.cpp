@@ -6,7 +6,8 @@
 //  - a '<' inside an attribute value, where quotes that do not pair as JUCE pairs them hid a
 //    processing instruction in element content from the check, and JUCE's parser never returned.
 //  - (the preset-file target) a character reference left open at the end of the text, "&#x",
-//    which JUCE's parser read past the end of the text for (ASan: heap-buffer-overflow);
+//    which JUCE's parser read past the end of the text for (ASan: heap-buffer-overflow), while the
+//    references JUCE writes itself ("&#1;" for a control character in a preset name) still read;
 // And what the parameter-text fuzz target found: a zero, or a number far below the smallest
 // double, with a long exponent ("0e39999999999999") went to JUCE's number reader, whose exponent
 // overflows (undefined behaviour, reported by UBSan) - in stored values and in typed values alike.
@@ -65,9 +66,10 @@ TEST (OutsideXmlFuzzFindings, AreRefusedByTheCheck)
             [&] { EXPECT_EQ (kelvo::outsidexml::parse (text.data(), text.size()), nullptr) << text; });
     }
 
-    for (const std::string text :
-         { R"(<PARAMS a="1" b="2"><PARAM id="mix" value="0.5"/></PARAMS>)",
-           R"(<PARAMS vantrelPresetName="Rock &amp; Roll &#233;&#x41;&lt;&quot;"/>)" })
+    for (const std::string text : { R"(<PARAMS a="1" b="2"><PARAM id="mix" value="0.5"/></PARAMS>)",
+                                    R"(<PARAMS vantrelPresetName="Rock &amp; Roll &#233;&#x41;&lt;&quot;"/>)",
+                                    // JUCE writes a control character of a name as a reference.
+                                    R"(<PARAMS vantrelPresetName="T&#1;pe"/>)" })
         EXPECT_NE (kelvo::outsidexml::parse (text.data(), text.size()), nullptr) << text;
 }
 
