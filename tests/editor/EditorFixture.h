@@ -36,6 +36,17 @@ inline void pumpMessages (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end);
 }
 
+// Runs the message loop until `reached` holds or ten seconds have passed, for what a loaded
+// machine or a sanitizer build may be slow to show (a menu, a window).
+template <typename Predicate>
+bool pumpUntil (Predicate reached)
+{
+    for (int waited = 0; waited < 10000 && !reached(); waited += 20)
+        pumpMessages (20);
+
+    return reached();
+}
+
 class EditorFixture : public ::testing::Test
 {
 protected:

@@ -164,7 +164,7 @@ TEST_F (SaveWindow, SavingListsThePresetAndShowsItsName)
 {
     typeName ("  Mine ");
     window->exitModalState (1);
-    pumpMessages (100);
+    pumpUntil ([&] { return presetFileCount() == 1; });
 
     EXPECT_EQ (presetFileCount(), 1);
     EXPECT_EQ (combo().getText(), "Mine");
@@ -180,7 +180,7 @@ TEST_F (SaveWindow, ClosingTheEditorClosesTheWindowsWithoutSaving)
 
     const juce::Component::SafePointer<juce::Component> saveWindow (window);
     closeEditor();
-    pumpMessages (100);
+    pumpUntil ([&] { return saveWindow == nullptr; });
 
     EXPECT_EQ (saveWindow, nullptr);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
@@ -204,12 +204,11 @@ TEST_F (PresetControls, AQuickSecondShowPopupShowsNoSecondMenu)
     combo().showPopup();
     pumpMessages (50);
 
-    EXPECT_TRUE (combo().isMenuShowing());
+    EXPECT_TRUE (pumpUntil ([&] { return combo().isMenuShowing(); }));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (100);
-    EXPECT_FALSE (combo().isMenuShowing());
+    EXPECT_TRUE (pumpUntil ([&] { return !combo().isMenuShowing(); }));
     EXPECT_EQ (combo().getText(), "INIT") << "dismissing the menu chose nothing";
 }
 
