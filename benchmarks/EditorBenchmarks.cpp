@@ -250,7 +250,8 @@ double threadCpuSeconds()
 }
 
 // An open editor while a host plays notes through the plug-in: the message thread's CPU over
-// 5 s, as a share of one core (the meters, the visualizer on every display refresh, the screen).
+// 5 s, as a share of one core (the meters, the visualizer on every display refresh, the screen),
+// and that share at a display's 60 refreshes a second.
 void EditorWithAudio (benchmark::State& state)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -280,8 +281,14 @@ void EditorWithAudio (benchmark::State& state)
         share = (threadCpuSeconds() - cpuBefore) / seconds;
     }
 
+    // Xvfb reports no refresh rate, so the visualizer repaints at JUCE's fallback (about 53 a
+    // second), not a display's 60. The share at 60 paints a second scales all of the thread's CPU
+    // with the paints, what is not per paint (the meters' timer, the message loop) included: a
+    // bound from above.
+    const auto paintsPerSecond = window.paints / seconds;
     state.counters["message_thread_share"] = share;
-    state.counters["paints_per_s"] = window.paints / seconds;
+    state.counters["paints_per_s"] = paintsPerSecond;
+    state.counters["share_at_60_paints_per_s"] = paintsPerSecond > 0.0 ? share * 60.0 / paintsPerSecond : 0.0;
 
     window.removeFromDesktop();
     processor.editorBeingDeleted (editor.get());

@@ -7,9 +7,9 @@ namespace kelvo
 {
 namespace
 {
-    // One rounded end of a rounded rectangle `shape`, cut off straight at `cut`: the same curves
-    // juce::Path::addRoundedRectangle gives the whole shape.
-    juce::Path roundedEnd (juce::Rectangle<float> shape, float corner, float cut, bool top)
+    // Adds one rounded end of a rounded rectangle `shape`, cut off straight at `cut`: the same
+    // curves juce::Path::addRoundedRectangle gives the whole shape.
+    void addRoundedEnd (juce::Path& path, juce::Rectangle<float> shape, float corner, float cut, bool top)
     {
         const auto csx = std::min (corner, shape.getWidth() * 0.5f),
                    csy = std::min (corner, shape.getHeight() * 0.5f);
@@ -17,7 +17,6 @@ namespace
         const auto edge = top ? shape.getY() : shape.getBottom();
         const auto inward = top ? 1.0f : -1.0f;
 
-        juce::Path path;
         path.startNewSubPath (x, cut);
         path.lineTo (x, edge + inward * csy);
         path.cubicTo (x, edge + inward * csy * 0.45f, x + csx * 0.45f, edge, x + csx, edge);
@@ -25,9 +24,26 @@ namespace
         path.cubicTo (x2 - csx * 0.45f, edge, x2, edge + inward * csy * 0.45f, x2, edge + inward * csy);
         path.lineTo (x2, cut);
         path.closeSubPath();
-        return path;
     }
 
+    // The rows of a bar's straight middle: from the first device row boundary below its top
+    // corners to the last one above its bottom corners. Empty when the bar is too short to split.
+    juce::Range<float> straightRows (juce::Rectangle<float> shape, float corner, const PixelGrid& grid)
+    {
+        if (!grid.isValid())
+            return {};
+
+        const auto toDevice = [&grid] (float y) { return y * grid.scale + grid.origin.y; };
+        const auto toLocal = [&grid] (float row) { return (row - grid.origin.y) / grid.scale; };
+        const auto splitTop = toLocal (std::ceil (toDevice (shape.getY() + corner)));
+        const auto splitBottom = toLocal (std::floor (toDevice (shape.getBottom() - corner)));
+        return splitBottom > splitTop ? juce::Range<float> (splitTop, splitBottom) : juce::Range<float>();
+    }
+
+    bool overlaps (float from, float to, juce::Range<float> rows)
+    {
+        return to > rows.getStart() && from < rows.getEnd();
+    }
 } // namespace
 
 // A path fill costs work on every row of the clip, so a tall rounded bar filled whole costs
@@ -35,12 +51,9 @@ namespace
 void fillRoundedBar (juce::Graphics& g, juce::Rectangle<float> shape, float corner, const PixelGrid& grid,
                      juce::Range<float> visibleRows)
 {
-    const auto toDevice = [&grid] (float y) { return y * grid.scale + grid.origin.y; };
-    const auto toLocal = [&grid] (float row) { return (row - grid.origin.y) / grid.scale; };
-    const auto splitTop = toLocal (std::ceil (toDevice (shape.getY() + corner)));
-    const auto splitBottom = toLocal (std::floor (toDevice (shape.getBottom() - corner)));
+    const auto middle = straightRows (shape, corner, grid);
 
-    if (!grid.isValid() || splitBottom <= splitTop)
+    if (middle.isEmpty())
     {
         g.fillRoundedRectangle (shape, corner);
         return;
@@ -48,16 +61,48 @@ void fillRoundedBar (juce::Graphics& g, juce::Rectangle<float> shape, float corn
 
     const auto fillEnd = [&] (float from, float to, bool top)
     {
-        if (to <= visibleRows.getStart() || from >= visibleRows.getEnd())
+        if (!overlaps (from, to, visibleRows))
             return;
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (shape.withY (from).withBottom (to).getSmallestIntegerContainer().expanded (1));
-        g.fillPath (roundedEnd (shape, corner, top ? to : from, top));
+        juce::Path end;
+        addRoundedEnd (end, shape, corner, top ? to : from, top);
+        g.fillPath (end);
     };
 
-    fillEnd (shape.getY(), splitTop, true);
-    g.fillRect (shape.withY (splitTop).withBottom (splitBottom));
-    fillEnd (splitBottom, shape.getBottom(), false);
+    fillEnd (shape.getY(), middle.getStart(), true);
+    g.fillRect (shape.withY (middle.getStart()).withBottom (middle.getEnd()));
+    fillEnd (middle.getEnd(), shape.getBottom(), false);
 }
 
+void RoundedBarBatch::add (juce::Rectangle<float> shape, float corner, const PixelGrid& grid,
+                           juce::Range<float> visibleRows)
+{
+    const auto middle = straightRows (shape, corner, grid);
+
+    if (middle.isEmpty())
+    {
+        ends.addRoundedRectangle (shape, corner);
+        return;
+    }
+
+    if (overlaps (shape.getY(), middle.getStart(), visibleRows))
+        addRoundedEnd (ends, shape, corner, middle.getStart(), true);
+    middles.addWithoutMerging (shape.withY (middle.getStart()).withBottom (middle.getEnd()));
+    if (overlaps (middle.getEnd(), shape.getBottom(), visibleRows))
+        addRoundedEnd (ends, shape, corner, middle.getEnd(), false);
+}
+
+void RoundedBarBatch::fill (juce::Graphics& g)
+{
+    // One by one: a clip of rectangles takes them whole, where a list of them would be turned
+    // into one edge table of the plot's size.
+    for (const auto& middle : middles)
+        g.fillRect (middle);
+    if (!ends.isEmpty())
+        g.fillPath (ends);
+
+    middles.clear();
+    ends.clear();
+}
 } // namespace kelvo

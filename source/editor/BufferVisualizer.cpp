@@ -1,7 +1,6 @@
 #include "editor/BufferVisualizer.h"
 
 #include "controls/KelvoLookAndFeel.h"
-#include "editor/BarShape.h"
 #include "editor/ScreenPainters.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterIds.h"
@@ -216,6 +215,19 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
     const juce::Range<float> plotRows ((float) plotTop, (float) (plotTop + geo.plotHeight));
     const auto grid = kelvo::PixelGrid::of (*this, g);
 
+    // A bar lit by the playhead has glows and a colour of its own; the others (most of them) share
+    // the base colour and are filled together, in runs between the lit ones so that whatever
+    // overlaps is still drawn in the order of the bars.
+    const auto backing = [&] (juce::Colour colour, float heat)
+    { return colour.withAlpha (lockAmount * 0.16f + 0.06f + heat * 0.1f); };
+    const auto body = [] (juce::Colour colour, float heat)
+    { return colour.interpolatedWith (palette::glowHot, 0.6f * heat * heat * heat); };
+    const auto fillColdBars = [&]
+    {
+        g.setColour (body (base, 0.0f));
+        coldBars.fill (g);
+    };
+
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (plotLeft, plotTop, plotWidth, geo.plotHeight);
 
@@ -226,23 +238,31 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
         const auto half = std::max (q * v * 0.5f, 0.6f);
         const auto glow = running ? playheadGlow (playheadX, j, plotWidth) : 0.0f;
         const auto heat = std::min (1.0f, v * 18.0f) * glow;
-        const auto colour = base.interpolatedWith (hot, heat);
+        const juce::Rectangle<float> backingArea (x - 1.0f, yc - half - 1.5f, 3.4f, 2.0f * half + 3.0f);
+        const juce::Rectangle<float> bar (x, yc - half, 1.4f, 2.0f * half);
 
-        if (heat > 0.005f)
+        if (heat <= 0.005f)
         {
-            g.setColour (palette::accent.withAlpha (0.045f * heat));
-            kelvo::fillRoundedBar (g, { x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f, grid,
-                                   plotRows);
-            g.setColour (palette::accent.withAlpha (0.11f * heat));
-            kelvo::fillRoundedBar (g, { x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f, grid,
-                                   plotRows);
+            g.setColour (backing (base, 0.0f));
+            g.fillRect (backingArea);
+            coldBars.add (bar, 0.65f, grid, plotRows);
+            continue;
         }
 
-        g.setColour (colour.withAlpha (lockAmount * 0.16f + 0.06f + heat * 0.1f));
-        g.fillRect (x - 1.0f, yc - half - 1.5f, 3.4f, 2.0f * half + 3.0f);
-        g.setColour (colour.interpolatedWith (palette::glowHot, 0.6f * heat * heat * heat));
-        kelvo::fillRoundedBar (g, { x, yc - half, 1.4f, 2.0f * half }, 0.65f, grid, plotRows);
+        fillColdBars();
+        const auto colour = base.interpolatedWith (hot, heat);
+        g.setColour (palette::accent.withAlpha (0.045f * heat));
+        kelvo::fillRoundedBar (g, { x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f, grid,
+                               plotRows);
+        g.setColour (palette::accent.withAlpha (0.11f * heat));
+        kelvo::fillRoundedBar (g, { x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f, grid,
+                               plotRows);
+        g.setColour (backing (colour, heat));
+        g.fillRect (backingArea);
+        g.setColour (body (colour, heat));
+        kelvo::fillRoundedBar (g, bar, 0.65f, grid, plotRows);
     }
+    fillColdBars();
 
     if (running && showing)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BarAnimation.h"
+#include "editor/BarShape.h"
 #include "editor/MatrixText.h"
 #include "editor/ScreenLayerCache.h"
 #include "editor/VisualizerReadings.h"
@@ -69,6 +70,7 @@ private:
     VisualizerTaps taps;
     juce::String readout;
     BarAnimation bars;
+    kelvo::RoundedBarBatch coldBars; // kept from paint to paint for its storage
     VisualizerReadings readings;
     bool lastEmpty = true;
     std::function<double()> clock;

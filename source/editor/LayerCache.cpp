@@ -58,9 +58,37 @@ bool LayerCache::draw (juce::Graphics& g) const
         return false;
     }
 
+    // Only what the clip shows: a blit is intersected with the clip row by row over the whole
+    // area it is given, and a repaint rarely shows more than a small part of a big layer.
+    const auto shown = (g.getClipBounds().toFloat() * s).getSmallestIntegerContainer().expanded (1);
+    if (const auto part = shown.getIntersection (pixelBounds); !part.isEmpty())
+        blit (g, s, part);
+    return true;
+}
+
+bool LayerCache::drawPart (juce::Graphics& g, juce::Rectangle<int> physicalArea) const
+{
+    const auto s = scaleOf (g);
+    if (!holds (s))
+        return false;
+
+    if (const auto part = physicalArea.getIntersection (pixelBounds); !part.isEmpty())
+        blit (g, s, part);
+    return true;
+}
+
+void LayerCache::blit (juce::Graphics& g, float s, juce::Rectangle<int> physicalArea) const
+{
+    const auto part = physicalArea == pixelBounds
+                          ? image
+                          : image.getClippedImage (physicalArea - pixelBounds.getPosition());
+
+    // The 1/512 keeps rounding from landing the placement just short of its whole pixel, which
+    // the renderer would take for a fraction to resample at.
+    const auto placement = juce::AffineTransform::scale (1.0f / s).translated (
+        ((float) physicalArea.getX() + 1.0f / 512.0f) / s, ((float) physicalArea.getY() + 1.0f / 512.0f) / s);
+
     const juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s).translated (
-                                       (float) pixelBounds.getX() / s, (float) pixelBounds.getY() / s));
-    return true;
+    g.drawImageTransformed (part, placement);
 }

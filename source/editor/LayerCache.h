@@ -22,6 +22,10 @@ public:
     // Draws the layer; false when it had to be drawn as vectors.
     bool draw (juce::Graphics&) const;
 
+    // Blits the layer's pixels inside `physicalArea` (physical pixels) and nothing else; false,
+    // drawing nothing, when it is not held at the context's scale.
+    bool drawPart (juce::Graphics&, juce::Rectangle<int> physicalArea) const;
+
     bool holds (float physicalScale) const noexcept;
     void clear() noexcept { image = {}; }
 
@@ -36,6 +40,8 @@ public:
     static float scaleOf (juce::Graphics&) noexcept;
 
 private:
+    void blit (juce::Graphics&, float s, juce::Rectangle<int> physicalArea) const;
+
     juce::Rectangle<float> area;
     Render render;
     juce::Image image;

@@ -13,6 +13,15 @@ using namespace meter;
 constexpr std::array<int, 7> scaleLevels{ 0, -6, -12, -24, -36, -48, -60 };
 constexpr juce::uint32 warmSegment = 0xffffbd66;
 
+// A lit segment's glow reaches this far beyond its body on every side. It stops 0.12 units
+// short of the next segment's glow, so no segment's light falls on its neighbours' rows.
+constexpr float haloOutset = 0.38f;
+
+juce::Colour segmentColour (int segment, juce::Colour litColour)
+{
+    return segment == numSegments - 1 ? juce::Colour (warmSegment) : litColour;
+}
+
 void fillRounded (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour colour)
 {
     g.setColour (colour);
@@ -60,7 +69,10 @@ void drawUnlitSegments (juce::Graphics& g)
 
 void drawLitSegment (juce::Graphics& g, float x, float top, juce::Colour lit)
 {
-    fillRounded (g, { x - 0.38f, top - 0.38f, 6.11f, 2.9022224f }, 0.5f, lit.withAlpha (0.09f));
+    fillRounded (g,
+                 { x - haloOutset, top - haloOutset, segmentWidth + 2.0f * haloOutset,
+                   segmentHeight + 2.0f * haloOutset },
+                 0.5f, lit.withAlpha (0.09f));
 
     juce::ColourGradient body (lit.darker (0.19f), 0.0f, top, lit.brighter (0.13f), 0.0f, top + segmentHeight,
                                false);
@@ -91,7 +103,33 @@ LevelMeter::LevelMeter (Placement where, juce::Typeface::Ptr labelTypeface)
                      g.addTransform (meterToDesign());
                      drawFace (g, placement.labelsRight, typeface);
                  })
+    , litCaches{ makeLitCache (0), makeLitCache (1) }
 {
+}
+
+// One channel with every segment lit, over the channel's column and a margin for the glow.
+LayerCache LevelMeter::makeLitCache (size_t channel)
+{
+    const auto x = channelLeft[channel];
+    const auto top = segmentTop (numSegments - 1) - haloOutset - 0.5f;
+    const auto bottom = segmentTop (0) + segmentHeight + haloOutset + 0.5f;
+    const auto column = juce::Rectangle<float> (x - haloOutset - 0.5f, top,
+                                                segmentWidth + 2.0f * haloOutset + 1.0f, bottom - top)
+                            .transformedBy (meterToDesign());
+
+    return { column, [this, x] (juce::Graphics& g)
+             {
+                 g.addTransform (meterToDesign());
+                 for (int j = 0; j < numSegments; ++j)
+                     drawLitSegment (g, x, segmentTop (j), segmentColour (j, kelvo::palette::gainBlue));
+             } };
+}
+
+void LevelMeter::prepare (float physicalScale)
+{
+    faceCache.prepare (physicalScale);
+    for (auto& cache : litCaches)
+        cache.prepare (physicalScale);
 }
 
 void LevelMeter::advance (float leftPeak, float rightPeak, float dt) noexcept
@@ -113,12 +151,59 @@ juce::Rectangle<float> LevelMeter::getFaceArea() const noexcept
 
 bool LevelMeter::paint (juce::Graphics& g) const
 {
-    const auto held = faceCache.draw (g);
+    const auto s = LayerCache::scaleOf (g);
+    const auto held = faceCache.holds (s) && litCaches[0].holds (s) && litCaches[1].holds (s);
 
+    // Everything the meter draws lies in its layer's area: clipped to that one rectangle, no
+    // fill or blit is intersected with the rest of the repainted region.
     const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (placement.layerArea.getSmallestIntegerContainer());
+    if (g.isClipEmpty())
+        return held;
+
+    faceCache.draw (g);
+
+    if (held)
+        for (size_t c = 0; c < channels.size(); ++c)
+            drawLitFromCache (g, c);
+
     g.addTransform (meterToDesign());
-    drawLive (g, channels, kelvo::palette::gainBlue);
+    if (held)
+        drawMarkers (g, channels, kelvo::palette::gainBlue);
+    else
+        drawLive (g, channels, kelvo::palette::gainBlue);
     return held;
+}
+
+bool LevelMeter::drawLitFromCache (juce::Graphics& g, size_t channel) const
+{
+    const auto& cache = litCaches[channel];
+    const auto lit = litSegments (channels[channel].level);
+    if (lit == 0)
+        return cache.holds (LayerCache::scaleOf (g));
+
+    // The rows wholly below the top lit segment's glow come from the picture: they hold nothing of
+    // the unlit segment above. The row that glow starts inside, if any, is drawn as vectors.
+    const auto s = LayerCache::scaleOf (g);
+    const auto top = segmentTop (lit - 1);
+    const auto glowTop = (placement.faceTopCentre.y + top - haloOutset) * s;
+    const auto firstWholeRow = (int) std::ceil (glowTop);
+    const auto bounds = cache.getPixelBounds();
+
+    if (!cache.drawPart (g, bounds.withTop (firstWholeRow)))
+        return false;
+
+    if ((float) firstWholeRow > glowTop)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        juce::Path row;
+        row.addRectangle ((float) bounds.getX() / s, (float) (firstWholeRow - 1) / s,
+                          (float) bounds.getWidth() / s, 1.0f / s);
+        g.reduceClipRegion (row);
+        g.addTransform (meterToDesign());
+        drawLitSegment (g, channelLeft[channel], top, segmentColour (lit - 1, kelvo::palette::gainBlue));
+    }
+    return true;
 }
 
 void LevelMeter::drawFace (juce::Graphics& g, bool labelsRight, const juce::Typeface::Ptr& labelTypeface)
@@ -140,18 +225,18 @@ void LevelMeter::drawFace (juce::Graphics& g, bool labelsRight, const juce::Type
 void LevelMeter::drawLive (juce::Graphics& g, const meter::StereoChannels& channels, juce::Colour litColour)
 {
     for (size_t c = 0; c < channels.size(); ++c)
-    {
-        const auto& channel = channels[c];
-        const auto x = channelLeft[c];
-        const auto lit = litSegments (channel.level);
+        for (int j = 0; j < litSegments (channels[c].level); ++j)
+            drawLitSegment (g, channelLeft[c], segmentTop (j), segmentColour (j, litColour));
 
-        for (int j = 0; j < lit; ++j)
-            drawLitSegment (g, x, segmentTop (j),
-                            j == numSegments - 1 ? juce::Colour (warmSegment) : litColour);
+    drawMarkers (g, channels, litColour);
+}
 
-        if (channel.peak >= floorGain)
-            drawPeakMarker (g, x, channel.peak, litColour);
-    }
+void LevelMeter::drawMarkers (juce::Graphics& g, const meter::StereoChannels& channels,
+                              juce::Colour litColour)
+{
+    for (size_t c = 0; c < channels.size(); ++c)
+        if (channels[c].peak >= floorGain)
+            drawPeakMarker (g, channelLeft[c], channels[c].peak, litColour);
 
     if (channels[0].clipTime > 0.0f || channels[1].clipTime > 0.0f)
     {

@@ -5,9 +5,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 // One stereo LED level meter of the panel: 18 segments per channel on a bezel with a dB
 // scale, a peak marker and a clip lamp. The face (bezel, scale, unlit segments) is a
-// cached layer; only the lit segments, the markers and the lamp are drawn per paint.
+// cached layer, and so is each channel with every segment lit: a paint blits the face and,
+// per channel, the lit picture from the bottom up to its level, and draws only the markers
+// and the lamp.
 class LevelMeter
 {
 public:
@@ -34,24 +38,31 @@ public:
     const Placement& getPlacement() const noexcept { return placement; }
     juce::Rectangle<float> getFaceArea() const noexcept;
 
-    // Renders the face for this physical scale, unless that is held.
-    void prepare (float physicalScale) { faceCache.prepare (physicalScale); }
+    // Renders the face and the lit channels for this physical scale, unless that is held.
+    void prepare (float physicalScale);
 
-    // Draws the face and the live segments; false when the face was not held at this scale
-    // and was drawn as vectors.
+    // Draws the face and the live segments; false when the layers were not held at this
+    // scale and were drawn as vectors.
     bool paint (juce::Graphics&) const;
 
     // In meter units; the face is 16.8 wide and 59 high with x measured from its centre line.
     static void drawFace (juce::Graphics&, bool labelsRight, const juce::Typeface::Ptr& labelTypeface);
     static void drawLive (juce::Graphics&, const meter::StereoChannels&, juce::Colour litColour);
+    static void drawMarkers (juce::Graphics&, const meter::StereoChannels&, juce::Colour litColour);
 
     const LayerCache& getFaceCache() const noexcept { return faceCache; }
+    const LayerCache& getLitCache (size_t channel) const noexcept { return litCaches[channel]; }
 
 private:
     juce::AffineTransform meterToDesign() const noexcept;
+    LayerCache makeLitCache (size_t channel);
+
+    // The lit segments of one channel from the cached picture; false when it is not held.
+    bool drawLitFromCache (juce::Graphics&, size_t channel) const;
 
     Placement placement;
     juce::Typeface::Ptr typeface;
     meter::StereoChannels channels{};
     LayerCache faceCache;
+    std::array<LayerCache, 2> litCaches;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -60,4 +61,45 @@ TEST (BarShape, CoversWhatTheWholeRoundedRectangleCoversOnAnyGrid)
                 << "scale " << grid.scale << " origin " << grid.origin.toString() << ", shape "
                 << shape.area.toString();
         }
+}
+
+TEST (BarShape, ABatchOfBarsCoversWhatEachBarFilledOnItsOwnCovers)
+{
+    const kelvo::PixelGrid grids[]{
+        { 1.0f, { 0.0f, 0.0f } },
+        { 2.0f, { 0.0f, 0.0f } },
+        { 1.2f, { 12.0f, 57.6f } },
+        { 1.5f, { 0.5f, 0.25f } },
+    };
+    // A row of bars two units apart, as the screen draws them: tall ones reaching past the plot, short
+    // ones with both ends inside, and silent ones too short to split.
+    std::vector<juce::Rectangle<float>> bars;
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto half = i % 5 == 0 ? 0.6f : 3.0f + (float) ((i * 37) % 29);
+        bars.push_back ({ 4.0f + 2.0f * (float) i, 51.0f - half, 1.4f, 2.0f * half });
+    }
+    const juce::Rectangle<int> plot (0, 24, 120, 55);
+    const juce::Range<float> rows (24.0f, 79.0f);
+
+    for (const auto& grid : grids)
+    {
+        const auto oneByOne = paintOn (grid, plot,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           for (const auto& bar : bars)
+                                               kelvo::fillRoundedBar (g, bar, 0.65f, grid, rows);
+                                       });
+        kelvo::RoundedBarBatch batch;
+        const auto together = paintOn (grid, plot,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           for (const auto& bar : bars)
+                                               batch.add (bar, 0.65f, grid, rows);
+                                           batch.fill (g);
+                                       });
+        EXPECT_LE (kelvo::test::largestDifference (oneByOne, together), 3)
+            << "scale " << grid.scale << " origin " << grid.origin.toString();
+        EXPECT_TRUE (batch.isEmpty()) << "a fill forgets what it filled";
+    }
 }

@@ -43,6 +43,14 @@ namespace
         return image;
     }
 
+    // A steady signal a little below full scale, ten ticks long: the bars part-way up, each
+    // channel at its own height, with the peak markers over them.
+    void midLevel (PanelLayers& layers)
+    {
+        for (int tick = 0; tick < 10; ++tick)
+            layers.advanceMeters ({ 0.3f, 0.11f, 0.56f, 0.02f }, 1.0 / 60.0);
+    }
+
     // The meters at 60 Hz ticks: a full-scale peak, then half a second of silence.
     void clipping (PanelLayers& layers)
     {
@@ -81,6 +89,11 @@ std::vector<std::pair<juce::String, juce::Image>> panelSheets()
         write (paintPanel (plain, whole, scale), "without-texture", scale);
         write (closeUp (plain, wordmarkArea, scale), "wordmark-engraved", scale);
     }
+
+    PanelLayers mid (content, lf.monoRegular);
+    midLevel (mid);
+    for (const auto scale : { 1.0f, 2.0f })
+        write (closeUp (mid, meters, scale), "meters-mid-level", scale);
 
     clipping (panel);
     for (const auto scale : { 1.0f, 2.0f })
