@@ -87,6 +87,11 @@ void NaturalAmberLockButton::setImages (const juce::Image& lit, const juce::Imag
     repaint();
 }
 
+void NaturalAmberLockButton::prepareFaces (const juce::Image& lit, const juce::Image& unlitSource)
+{
+    Faces::of (lit, unlitSource);
+}
+
 const juce::Image& NaturalAmberLockButton::getLitImage() const noexcept
 {
     static const juce::Image none;

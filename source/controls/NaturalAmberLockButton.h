@@ -26,6 +26,10 @@ public:
     /** The lit face, and the picture to turn grey for the unlit face (the lit one when invalid). */
     void setImages (const juce::Image& lit, const juce::Image& unlitSource);
 
+    /** Makes the faces setImages() makes of these pictures, so that a button given them later
+        finds them made. */
+    static void prepareFaces (const juce::Image& lit, const juce::Image& unlitSource);
+
     const juce::Image& getLitImage() const noexcept;
     const juce::Image& getUnlitImage() const noexcept;
 

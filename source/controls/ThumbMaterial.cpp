@@ -1,5 +1,8 @@
 #include "controls/ThumbMaterial.h"
 
+#include "controls/knobframes/KnobFrameBank.h"
+#include "controls/knobframes/ParallelFor.h"
+
 #include <cmath>
 
 namespace kelvo
@@ -117,19 +120,29 @@ juce::Image renderThumbMaterial (ThumbOrientation orientation)
                        juce::SoftwareImageType());
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-    for (int row = 0; row < geometry.height(); ++row)
-        for (int column = 0; column < geometry.width(); ++column)
-            *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (column, row)) =
-                shade (geometry, column, row);
-
+    // Rows are independent; spread over threads like the knob banks, as it is made while an
+    // editor opens.
+    varevid::knob::parallelFor (geometry.height(), varevid::knob::defaultRenderThreads(),
+                                [&] (int row, int)
+                                {
+                                    for (int column = 0; column < geometry.width(); ++column)
+                                        *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (
+                                            column, row)) = shade (geometry, column, row);
+                                });
     return image;
 }
 
 const ImageLevels& getThumbMaterialLevels (ThumbOrientation orientation)
 {
+    // Each made only when first asked for, so the two can be made side by side.
+    if (orientation == ThumbOrientation::horizontal)
+    {
+        static const ImageLevels horizontal{ renderThumbMaterial (ThumbOrientation::horizontal) };
+        return horizontal;
+    }
+
     static const ImageLevels vertical{ renderThumbMaterial (ThumbOrientation::vertical) };
-    static const ImageLevels horizontal{ renderThumbMaterial (ThumbOrientation::horizontal) };
-    return orientation == ThumbOrientation::horizontal ? horizontal : vertical;
+    return vertical;
 }
 
 const juce::Image& getThumbMaterial (ThumbOrientation orientation)

@@ -2,6 +2,7 @@
 
 #include "controls/Tooltips.h"
 #include "editor/KelvoContent.h"
+#include "editor/SharedArt.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +20,12 @@ public:
     KelvoContent& getContent() noexcept { return content; }
 
 private:
+    // First, before the content that draws them: the pictures all editors share.
+    struct SharedArt
+    {
+        SharedArt() { kelvo::prepareSharedArt(); }
+    } sharedArt;
+
     KelvoContent content;
     kelvo_ui::TooltipStyle tooltipStyle;
     kelvo_ui::TooltipWindow tooltipWindow{ this, tooltipDelayMs };

@@ -3,6 +3,7 @@
 #include "controls/LedSocket.h"
 #include "controls/TimeKnobLook.h"
 #include "editor/ScreenReadout.h"
+#include "editor/SharedArt.h"
 #include "editor/TooltipTexts.h"
 #include "processor/DelayProcessor.h"
 #include "processor/ParameterIds.h"
@@ -20,60 +21,6 @@ constexpr juce::uint32 toggleOnColour = 0xffe9a13b;
 constexpr juce::uint32 lockOnColour = 0xffffc96a;
 constexpr juce::uint32 ledColour = 0xffffad36;
 constexpr float labelHeight = 10.0f;
-
-// The smallest part of the image that holds every pixel more than faintly visible (alpha above
-// 96), so that the lock image fills the button's face.
-juce::Image cropToVisible (const juce::Image& image)
-{
-    if (!image.isValid())
-        return image;
-
-    const auto argb = image.convertedToFormat (juce::Image::ARGB);
-    const juce::Image::BitmapData pixels (argb, juce::Image::BitmapData::readOnly);
-    int left = argb.getWidth(), right = -1, top = argb.getHeight(), bottom = -1;
-
-    for (int y = 0; y < argb.getHeight(); ++y)
-    {
-        const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
-
-        for (int x = 0; x < argb.getWidth(); ++x)
-            if (line[x].getAlpha() > 96)
-            {
-                left = juce::jmin (left, x);
-                right = juce::jmax (right, x);
-                top = juce::jmin (top, y);
-                bottom = y;
-            }
-    }
-
-    if (right < left)
-        return image;
-
-    return argb.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }).createCopy();
-}
-
-// The lock's face is 88 design units across: at the largest window (scale 2.4) on a display of
-// twice the density that is 422 pixels, so the artwork is kept no larger than this.
-constexpr int lockImageSide = 512;
-
-// Decoded, cropped and sized once per process; every editor's lock button shares it.
-const juce::Image& lockImage()
-{
-    static const auto image = []
-    {
-        const auto cropped = cropToVisible (theme::loadImage (theme::Graphic::lockNaturalAmber));
-        const auto longer = juce::jmax (cropped.getWidth(), cropped.getHeight());
-
-        if (longer <= lockImageSide)
-            return cropped;
-
-        const auto factor = (float) lockImageSide / (float) longer;
-        return cropped.rescaled (juce::roundToInt ((float) cropped.getWidth() * factor),
-                                 juce::roundToInt ((float) cropped.getHeight() * factor),
-                                 juce::Graphics::highResamplingQuality);
-    }();
-    return image;
-}
 
 float rawValue (const juce::AudioProcessorValueTreeState& state, const char* parameterId, float fallback)
 {
@@ -215,7 +162,7 @@ void KelvoContent::setUpToggles()
     const auto body = [] { return theme::loadDrawable (theme::Graphic::toggleBody); };
 
     lockButton.setLabelFont (font);
-    lockButton.setImages (lockImage(), {});
+    lockButton.setImages (lockArtwork(), {});
     bindButton (lockButton, id::lock, juce::Colour (lockOnColour));
 
     auto& jitter = jitterToggle.getToggle();
