@@ -51,13 +51,27 @@ juce::Image defaultCanvas()
              juce::SoftwareImageType() };
 }
 
+// CPU time of every thread of the process, in seconds.
+double processCpuSeconds()
+{
+    return (double) std::clock() / (double) CLOCKS_PER_SEC;
+}
+
 void EditorOpenCold (benchmark::State& state)
 {
     DelayProcessor processor;
     auto canvas = defaultCanvas();
+    double cpu = 0.0;
 
     for (auto _ : state)
+    {
+        const auto before = processCpuSeconds();
         openAndPaint (processor, canvas);
+        cpu = processCpuSeconds() - before;
+    }
+
+    // The work the open asks of the machine: with two cores, the wall time is at least half this.
+    state.counters["process_cpu_ms"] = cpu * 1000.0;
 }
 BENCHMARK (EditorOpenCold)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
