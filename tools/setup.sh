@@ -67,7 +67,10 @@ run_sanitizer_stages() {
     # display feed, state and NKS tests, the knob renderers' workers); the rest cost little more.
     sanitizer_build "$tsan" thread --target kelvo_unit_tests
     echo "== The unit and thread tests under ThreadSanitizer"
-    "$tsan/kelvo_unit_tests" --gtest_brief=1
+    # First, in a process of its own: the test that makes the editors' shared pictures from
+    # several threads at once only checks that while nothing has made them yet.
+    "$tsan/kelvo_unit_tests" --gtest_brief=1 --gtest_filter='SharedArt.*'
+    "$tsan/kelvo_unit_tests" --gtest_brief=1 --gtest_filter='-SharedArt.*'
 }
 
 artefacts() {
