@@ -99,8 +99,13 @@ void RoundedBarBatch::fill (juce::Graphics& g)
     // into one edge table of the plot's size.
     for (const auto& middle : middles)
         g.fillRect (middle);
+    // A path fill makes an edge table of the whole clip's rows; the ends need only their own.
     if (!ends.isEmpty())
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (ends.getBounds().getSmallestIntegerContainer().expanded (1));
         g.fillPath (ends);
+    }
 
     middles.clear();
     ends.clear();

@@ -73,6 +73,7 @@ BufferVisualizer::BufferVisualizer (DelayProcessor& p, const kelvo::LookAndFeel*
     , layers (*this, 2, [this] (juce::Graphics& g, int layer) { paintLayer (g, layer); })
 {
     setInterceptsMouseClicks (false, false);
+    setOpaque (true); // its under layer holds the panel behind its rounded corners
     layers.onPrepared = [this] (const kelvo::PixelGrid& grid)
     { matrixTexts.prepare (everyMatrixText(), grid); };
 }
@@ -114,6 +115,20 @@ void BufferVisualizer::setReadout (const juce::String& text)
     repaint();
 }
 
+// The screen is opaque, so that its parent is not painted under it on every display refresh: its
+// under layer starts with what the parent paints behind it, the panel, which shows at the corners
+// and does not change while the editor is open.
+void BufferVisualizer::paintBackdrop (juce::Graphics& g) const
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::translation (-getBoundsInParent().getPosition().toFloat()));
+    parent->paint (g);
+}
+
 void BufferVisualizer::paintLayer (juce::Graphics& g, int layer) const
 {
     const Geometry geo (getLocalBounds());
@@ -122,6 +137,7 @@ void BufferVisualizer::paintLayer (juce::Graphics& g, int layer) const
 
     if (layer == underLayer)
     {
+        paintBackdrop (g);
         kelvo::drawScreenBackground (g, bounds, screenCorner);
 
         g.setColour (grid.withAlpha (0.1f));
@@ -251,16 +267,21 @@ bool BufferVisualizer::paintBars (juce::Graphics& g, const LoopSnapshot& snapsho
 
         fillColdBars();
         const auto colour = base.interpolatedWith (hot, heat);
-        g.setColour (palette::accent.withAlpha (0.045f * heat));
-        kelvo::fillRoundedBar (g, { x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f, grid,
-                               plotRows);
-        g.setColour (palette::accent.withAlpha (0.11f * heat));
-        kelvo::fillRoundedBar (g, { x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f, grid,
-                               plotRows);
+        const auto fillHotBar = [&] (juce::Rectangle<float> shape, float corner, juce::Colour fill)
+        {
+            if (fill.getAlpha() == 0) // the far end of the trail's glows: nothing to draw
+                return;
+            hotBar.add (shape, corner, grid, plotRows);
+            g.setColour (fill);
+            hotBar.fill (g);
+        };
+        fillHotBar ({ x - 3.0f, yc - half - 4.0f, 7.4f, 2.0f * half + 8.0f }, 3.5f,
+                    palette::accent.withAlpha (0.045f * heat));
+        fillHotBar ({ x - 1.5f, yc - half - 2.0f, 4.4f, 2.0f * half + 4.0f }, 2.0f,
+                    palette::accent.withAlpha (0.11f * heat));
         g.setColour (backing (colour, heat));
         g.fillRect (backingArea);
-        g.setColour (body (colour, heat));
-        kelvo::fillRoundedBar (g, bar, 0.65f, grid, plotRows);
+        fillHotBar (bar, 0.65f, body (colour, heat));
     }
     fillColdBars();
 

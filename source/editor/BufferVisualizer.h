@@ -53,6 +53,7 @@ private:
     };
 
     void paintLayer (juce::Graphics& g, int layer) const;
+    void paintBackdrop (juce::Graphics& g) const;
 
     /** Draws the bars and the playhead; returns false when the buffer shows nothing. */
     bool paintBars (juce::Graphics& g, const LoopSnapshot& snapshot);
@@ -70,7 +71,7 @@ private:
     VisualizerTaps taps;
     juce::String readout;
     BarAnimation bars;
-    kelvo::RoundedBarBatch coldBars; // kept from paint to paint for its storage
+    kelvo::RoundedBarBatch coldBars, hotBar; // kept from paint to paint for their storage
     VisualizerReadings readings;
     bool lastEmpty = true;
     std::function<double()> clock;

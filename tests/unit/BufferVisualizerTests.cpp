@@ -273,35 +273,55 @@ TEST (BufferVisualizer, CachedLayersLookLikeTheLayersDrawnDirectly)
     }
 }
 
-TEST (BufferVisualizer, CachedLayersStaySharpAtAFractionOfAPixel)
+// The screen where the editor puts it at its default size: in a content scaled by 1.2 that fills
+// a window, which puts the screen's origin at (12, 57.6) in the window.
+struct PlacedAsInTheEditor
 {
-    // As in the editor at its default size, the content scaled by 1.2 puts the screen's origin at
-    // (12, 57.6) in the window; a snapshot of the window at scale 2 puts it at (24, 115.2).
-    const auto render = [] (bool cached, float snapshotScale)
+    PlacedAsInTheEditor (juce::Component& contentToUse, BufferVisualizer& screen)
+        : content (contentToUse)
+        , visualizer (screen)
     {
-        VisualizerRig rig;
-        juce::Component window, content;
         window.setBounds (0, 0, 600, 560);
         content.setBounds (0, 0, 495, 457);
         content.setTransform (juce::AffineTransform::scale (1.2f));
         window.addAndMakeVisible (content);
-        content.addAndMakeVisible (rig.visualizer);
-        rig.visualizer.setBounds (10, 48, 475, 110);
+        content.addAndMakeVisible (visualizer);
+        visualizer.setBounds (10, 48, 475, 110);
+    }
+
+    ~PlacedAsInTheEditor() { content.removeChildComponent (&visualizer); }
+
+    // The window painted at a snapshot's scale.
+    juce::Image paint (float s)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (600 * s), juce::roundToInt (560 * s), true,
+                           juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (s));
+        window.paintEntireComponent (g, false);
+        return image;
+    }
+
+    juce::Component window;
+    juce::Component& content;
+    BufferVisualizer& visualizer;
+};
+
+TEST (BufferVisualizer, CachedLayersStaySharpAtAFractionOfAPixel)
+{
+    // A snapshot of the window at scale 2 puts the screen's origin at (24, 115.2).
+    const auto render = [] (bool cached, float snapshotScale)
+    {
+        VisualizerRig rig;
+        juce::Component content;
+        PlacedAsInTheEditor placed (content, rig.visualizer);
         if (cached)
             rig.visualizer.prepareLayers (1.2f * snapshotScale);
 
         publishOutline (rig.processor.displayFeed, 0.3f, 4800, 1200);
-        const auto s = snapshotScale;
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (600 * s), juce::roundToInt (560 * s), true,
-                           juce::SoftwareImageType());
-        for (int frame = 0; frame < 2; ++frame)
-        {
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (s));
-            window.paintEntireComponent (g, false);
-        }
-        content.removeChildComponent (&rig.visualizer);
-        return image.getClippedImage (juce::Rectangle<int> (12, 57, 570, 133) * s);
+        placed.paint (snapshotScale);
+        return placed.paint (snapshotScale)
+            .getClippedImage (juce::Rectangle<int> (12, 57, 570, 133) * snapshotScale);
     };
 
     for (const auto snapshotScale : { 1.0f, 2.0f })
@@ -404,4 +424,49 @@ TEST (MatrixText, DrawsUnknownCharactersAsAQuestionMarkAndNothingAtNoScale)
 
     EXPECT_EQ (litColumns (draw ("LIVE", 1.0f)).getStart(), 10) << "left-aligned at the box's left edge";
     EXPECT_EQ (litColumns (draw ("LIVE", 1.0f, true)).getEnd(), 50) << "right-aligned at its right edge";
+}
+
+// The screen is opaque, so that the panel is not painted under it on every refresh; its rounded
+// corners then show the panel from its own under layer, as they showed it over the panel.
+TEST (BufferVisualizer, ShowsWhatItsParentPaintsBehindItsCorners)
+{
+    // A parent whose paint differs from place to place, so that a backdrop out of place shows.
+    struct Panel : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc04020), 0.0f, 0.0f,
+                                                     juce::Colour (0xff2060c0), 495.0f, 200.0f, false));
+            g.fillAll();
+        }
+    };
+
+    for (const auto s : { 1.0f, 2.0f })
+    {
+        VisualizerRig rig;
+        Panel content;
+        PlacedAsInTheEditor placed (content, rig.visualizer);
+        rig.visualizer.prepareLayers (1.2f * s);
+        EXPECT_TRUE (rig.visualizer.isOpaque());
+
+        const auto shown = placed.paint (s);
+        rig.visualizer.setVisible (false);
+        const auto panelAlone = placed.paint (s);
+
+        // Just inside each corner of the screen's bounds, outside its rounded face.
+        const auto scale = 1.2f * s;
+        for (const auto corner : { juce::Point<float> (10.6f, 48.6f), juce::Point<float> (484.4f, 48.6f),
+                                   juce::Point<float> (10.6f, 157.4f), juce::Point<float> (484.4f, 157.4f) })
+        {
+            const auto p = (corner * scale).toInt();
+            const auto expected = panelAlone.getPixelAt (p.x, p.y), got = shown.getPixelAt (p.x, p.y);
+            EXPECT_LE (std::abs (expected.getRed() - got.getRed()) +
+                           std::abs (expected.getBlue() - got.getBlue()),
+                       6)
+                << "corner " << corner.toString() << " at snapshot scale " << s << ": "
+                << got.toDisplayString (true) << " where the panel is " << expected.toDisplayString (true);
+        }
+        const auto middle = shown.getPixelAt (juce::roundToInt (250 * scale), juce::roundToInt (100 * scale));
+        EXPECT_LT (brightness (middle), 0.1f) << "the screen's face covers the panel";
+    }
 }
