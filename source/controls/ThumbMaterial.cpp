@@ -1,8 +1,5 @@
 #include "controls/ThumbMaterial.h"
 
-#include "controls/knobframes/KnobFrameBank.h"
-#include "controls/knobframes/ParallelFor.h"
-
 #include <cmath>
 
 namespace kelvo
@@ -120,15 +117,11 @@ juce::Image renderThumbMaterial (ThumbOrientation orientation)
                        juce::SoftwareImageType());
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-    // Rows are independent; spread over threads like the knob banks, as it is made while an
-    // editor opens.
-    varevid::knob::parallelFor (geometry.height(), varevid::knob::defaultRenderThreads(),
-                                [&] (int row, int)
-                                {
-                                    for (int column = 0; column < geometry.width(); ++column)
-                                        *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (
-                                            column, row)) = shade (geometry, column, row);
-                                });
+    for (int row = 0; row < geometry.height(); ++row)
+        for (int column = 0; column < geometry.width(); ++column)
+            *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (column, row)) =
+                shade (geometry, column, row);
+
     return image;
 }
 
