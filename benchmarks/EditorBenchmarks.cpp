@@ -263,6 +263,30 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
+// A host window that also adds up the message thread's CPU spent painting its components.
+class PaintTimingWindow : public RecordingWindow
+{
+public:
+    using RecordingWindow::RecordingWindow;
+
+    void paint (juce::Graphics& g) override
+    {
+        paintStarted = threadCpuSeconds();
+        RecordingWindow::paint (g);
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        RecordingWindow::paintOverChildren (g);
+        paintCpuSeconds += threadCpuSeconds() - paintStarted;
+    }
+
+    double paintCpuSeconds = 0.0;
+
+private:
+    double paintStarted = 0.0;
+};
+
 // An open editor while a host plays notes through the plug-in: the message thread's CPU over
 // 5 s, as a share of one core (the meters, the visualizer on every display refresh, the screen),
 // and that share at a display's 60 refreshes a second.
@@ -279,7 +303,7 @@ void EditorWithAudio (benchmark::State& state)
     DelayProcessor processor;
     const RealTimeAudio audio (processor);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    RecordingWindow window (*editor);
+    PaintTimingWindow window (*editor);
     window.addToDesktop (0);
     window.setVisible (true);
     pumpMessages (1000);
@@ -290,19 +314,24 @@ void EditorWithAudio (benchmark::State& state)
     for (auto _ : state)
     {
         window.paints = 0;
+        window.paintCpuSeconds = 0.0;
         const auto cpuBefore = threadCpuSeconds();
         pumpMessages (seconds * 1000.0);
         share = (threadCpuSeconds() - cpuBefore) / seconds;
     }
 
     // Xvfb reports no refresh rate, so the visualizer repaints at JUCE's fallback (about 53 a
-    // second), not a display's 60. The share at 60 paints a second scales all of the thread's CPU
-    // with the paints, what is not per paint (the meters' timer, the message loop) included: a
-    // bound from above.
+    // second), not a display's 60. At 60 paints a second the components' paints cost 60 times what
+    // one costs here, and the rest (the meters' timer, the message loop, the peer's clearing and
+    // copying of what it painted) is counted once; the upper bound scales all of it.
     const auto paintsPerSecond = window.paints / seconds;
+    const auto perPaint = window.paints > 0 ? window.paintCpuSeconds / window.paints : 0.0;
+    const auto notPerPaint = share - window.paintCpuSeconds / seconds;
     state.counters["message_thread_share"] = share;
     state.counters["paints_per_s"] = paintsPerSecond;
-    state.counters["share_at_60_paints_per_s"] = paintsPerSecond > 0.0 ? share * 60.0 / paintsPerSecond : 0.0;
+    state.counters["paint_ms"] = perPaint * 1000.0;
+    state.counters["share_at_60_paints_per_s"] = perPaint * 60.0 + notPerPaint;
+    state.counters["share_at_60_upper_bound"] = paintsPerSecond > 0.0 ? share * 60.0 / paintsPerSecond : 0.0;
 
     window.removeFromDesktop();
     processor.editorBeingDeleted (editor.get());

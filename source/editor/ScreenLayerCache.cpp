@@ -2,6 +2,21 @@
 
 namespace kelvo
 {
+namespace
+{
+    // A picture without a transparent pixel is kept without its alpha channel, so that drawing it
+    // copies its pixels rather than blending them.
+    juce::Image withoutAlphaIfOpaque (const juce::Image& image)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0xff)
+                    return image;
+        return image.convertedToFormat (juce::Image::RGB);
+    }
+} // namespace
+
 ScreenLayerCache::ScreenLayerCache (juce::Component& ownerToDraw, int numLayers, LayerPainter painterToUse)
     : owner (ownerToDraw)
     , painter (std::move (painterToUse))
@@ -35,7 +50,8 @@ void ScreenLayerCache::prepare (const PixelGrid& wanted)
     grid = wanted;
 
     for (size_t i = 0; i < layers.size(); ++i)
-        layers[i] = grid.render (size, juce::Image::ARGB, [&] (juce::Graphics& g) { painter (g, (int) i); });
+        layers[i] = withoutAlphaIfOpaque (
+            grid.render (size, juce::Image::ARGB, [&] (juce::Graphics& g) { painter (g, (int) i); }));
 
     if (onPrepared)
         onPrepared (grid);
