@@ -1,5 +1,9 @@
 #include "editor/LayerCache.h"
 
+#include "editor/OpaqueRows.h"
+
+#include <algorithm>
+
 #include <cmath>
 
 LayerCache::LayerCache (juce::Rectangle<float> layerArea, Render renderLayer)
@@ -43,6 +47,13 @@ void LayerCache::prepare (float physicalScale)
     }
 
     image = layer;
+    opaqueBandRows = kelvo::opaqueRows (layer);
+    opaqueBand = opaqueBandRows.isEmpty()
+                     ? juce::Image()
+                     : layer
+                           .getClippedImage (
+                               { 0, opaqueBandRows.getStart(), layer.getWidth(), opaqueBandRows.getLength() })
+                           .convertedToFormat (juce::Image::RGB);
     scale = physicalScale;
     pixelBounds = bounds;
 }
@@ -77,11 +88,36 @@ bool LayerCache::drawPart (juce::Graphics& g, juce::Rectangle<int> physicalArea)
     return true;
 }
 
+// The rows the image holds opaque come from their RGB copy, which blits as a copy rather than a
+// blend; the others from the image itself.
 void LayerCache::blit (juce::Graphics& g, float s, juce::Rectangle<int> physicalArea) const
 {
-    const auto part = physicalArea == pixelBounds
-                          ? image
-                          : image.getClippedImage (physicalArea - pixelBounds.getPosition());
+    const auto band = opaqueBandRows + pixelBounds.getY();
+    const auto above = physicalArea.withBottom (std::min (physicalArea.getBottom(), band.getStart()));
+    const auto inside =
+        physicalArea.getIntersection (physicalArea.withY (band.getStart()).withHeight (band.getLength()));
+    const auto below = physicalArea.withTop (std::max (physicalArea.getY(), band.getEnd()));
+
+    if (inside.isEmpty() || opaqueBand.isNull())
+    {
+        blitFrom (g, s, image, pixelBounds.getPosition(), physicalArea);
+        return;
+    }
+
+    blitFrom (g, s, image, pixelBounds.getPosition(), above);
+    blitFrom (g, s, opaqueBand, { pixelBounds.getX(), band.getStart() }, inside);
+    blitFrom (g, s, image, pixelBounds.getPosition(), below);
+}
+
+void LayerCache::blitFrom (juce::Graphics& g, float s, const juce::Image& picture, juce::Point<int> origin,
+                           juce::Rectangle<int> physicalArea)
+{
+    if (physicalArea.isEmpty())
+        return;
+
+    const auto whole =
+        physicalArea == juce::Rectangle<int> (origin.x, origin.y, picture.getWidth(), picture.getHeight());
+    const auto part = whole ? picture : picture.getClippedImage (physicalArea - origin);
 
     // The 1/512 keeps rounding from landing the placement just short of its whole pixel, which
     // the renderer would take for a fraction to resample at.

@@ -27,7 +27,11 @@ public:
     bool drawPart (juce::Graphics&, juce::Rectangle<int> physicalArea) const;
 
     bool holds (float physicalScale) const noexcept;
-    void clear() noexcept { image = {}; }
+    void clear() noexcept
+    {
+        image = {};
+        opaqueBand = {};
+    }
 
     const juce::Image& getImage() const noexcept { return image; }
     float getScale() const noexcept { return scale; }
@@ -41,10 +45,14 @@ public:
 
 private:
     void blit (juce::Graphics&, float s, juce::Rectangle<int> physicalArea) const;
+    static void blitFrom (juce::Graphics&, float s, const juce::Image& picture, juce::Point<int> origin,
+                          juce::Rectangle<int> physicalArea);
 
     juce::Rectangle<float> area;
     Render render;
     juce::Image image;
+    juce::Image opaqueBand;          // an RGB copy of the image's wholly opaque rows, if any
+    juce::Range<int> opaqueBandRows; // those rows, in the image's own rows
     float scale = 0.0f;
     juce::Rectangle<int> pixelBounds;
 };

@@ -1,5 +1,7 @@
 #include "editor/ScreenLayerCache.h"
 
+#include "editor/OpaqueRows.h"
+
 namespace kelvo
 {
 namespace
@@ -8,12 +10,10 @@ namespace
     // copies its pixels rather than blending them.
     juce::Image withoutAlphaIfOpaque (const juce::Image& image)
     {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                if (pixels.getPixelColour (x, y).getAlpha() != 0xff)
-                    return image;
-        return image.convertedToFormat (juce::Image::RGB);
+        const auto opaque = opaqueRows (image);
+        return opaque.getStart() == 0 && opaque.getEnd() == image.getHeight()
+                   ? image.convertedToFormat (juce::Image::RGB)
+                   : image;
     }
 } // namespace
 
