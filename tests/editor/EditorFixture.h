@@ -75,6 +75,23 @@ protected:
         return shown;
     }
 
+    // Shown, with the keyboard focus in its window: a menu dismisses itself while no window of
+    // the process has the focus, and a window takes it only once the X server has mapped it,
+    // which a loaded machine can be slow to do.
+    DelayEditor& showFocusedEditor()
+    {
+        auto& shown = showEditor();
+        const auto focused = pumpUntil (
+            [&]
+            {
+                if (auto* peer = shown.getPeer())
+                    peer->grabFocus();
+                return juce::Process::isForegroundProcess();
+            });
+        EXPECT_TRUE (focused) << "the editor's window never took the keyboard focus";
+        return shown;
+    }
+
     void closeEditor()
     {
         if (editor == nullptr)

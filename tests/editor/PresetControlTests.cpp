@@ -99,7 +99,7 @@ TEST_F (PresetControls, AnUnreadablePresetShowsTheLoadMessage)
         GTEST_SKIP() << "the message window needs a display";
 
     const auto file = writeUserPreset ("Broken");
-    showEditor();
+    showFocusedEditor();
     file.replaceWithText ("not a preset");
     choose (kelvo::PresetCombo::firstPresetItemId);
 
@@ -119,7 +119,7 @@ protected:
         if (!haveDisplay())
             GTEST_SKIP() << "the save window needs a display";
 
-        showEditor();
+        showFocusedEditor();
         content().getDialogs().openSaveWindow();
         window = content().getDialogs().getSaveWindow();
         ASSERT_NE (window, nullptr);
@@ -197,7 +197,7 @@ TEST_F (PresetControls, AQuickSecondShowPopupShowsNoSecondMenu)
     if (!haveDisplay())
         GTEST_SKIP() << "the menu needs a display";
 
-    showEditor();
+    showFocusedEditor();
     combo().showPopup();
     combo().showPopup();
     pumpMessages (100);

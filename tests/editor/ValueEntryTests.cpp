@@ -12,7 +12,7 @@ protected:
     ValueEntryTest()
     {
         if (haveDisplay())
-            showEditor();
+            showFocusedEditor();
         else
             openEditor();
     }
