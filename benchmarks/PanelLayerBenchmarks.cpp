@@ -84,7 +84,7 @@ void PrepareAndFirstPaint (benchmark::State& state)
     }
 }
 
-// One timer tick's repaint of the meter area once every layer is cached.
+// One timer tick's repaint of both meters once every layer is cached.
 void MeterRepaint (benchmark::State& state)
 {
     const auto scale = (float) state.range (0) / 10.0f;
@@ -104,7 +104,9 @@ void MeterRepaint (benchmark::State& state)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (PanelLayers::meterRepaintArea());
+        juce::RectangleList<int> liveAreas (layers.inputMeter.getLiveArea());
+        liveAreas.add (layers.outputMeter.getLiveArea());
+        g.reduceClipRegion (liveAreas);
         layers.paint (g);
     }
 }

@@ -110,9 +110,6 @@ inline const juce::Rectangle<int> presetCombo{ 288, 9, 158, 27 };
 // Painted by the content itself; no child covers them.
 inline const juce::Rectangle<int> logo{ 12, 5, 205, 35 };
 
-// What the timer repaints every tick: the meters and the output-gain knob between them.
-inline const juce::Rectangle<int> meterArea{ 316, 342, 168, 102 };
-
 // A row of text 10 pixels high just under a knob.
 inline juce::Rectangle<int> underKnob (const char* parameterId, int gap)
 {

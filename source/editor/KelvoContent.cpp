@@ -498,8 +498,10 @@ void KelvoContent::stepMeters (double nowMs)
     panel.advanceMeters (processor.displayFeed.takePeaks(), (nowMs - lastMeterTime) / 1000.0);
     lastMeterTime = nowMs;
 
-    // Meters at rest (no signal, fallen back) leave the area alone.
-    if (!sameMeters (before.first, panel.inputMeter.getChannels()) ||
-        !sameMeters (before.second, panel.outputMeter.getChannels()))
-        repaint (PanelLayers::meterRepaintArea());
+    // Only a meter that moved is repainted, and only where its lit segments, marker and lamp
+    // can be: the output-gain knob and the trim between and beside them repaint themselves.
+    if (!sameMeters (before.first, panel.inputMeter.getChannels()))
+        repaint (panel.inputMeter.getLiveArea());
+    if (!sameMeters (before.second, panel.outputMeter.getChannels()))
+        repaint (panel.outputMeter.getLiveArea());
 }

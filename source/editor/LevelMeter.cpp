@@ -12,6 +12,7 @@ using namespace meter;
 
 constexpr std::array<int, 7> scaleLevels{ 0, -6, -12, -24, -36, -48, -60 };
 constexpr juce::uint32 warmSegment = 0xffffbd66;
+const juce::Rectangle<float> lampGlow{ -3.65f, -4.05f, 7.3f, 2.7f }; // above the face's top edge
 
 // A lit segment's glow reaches this far beyond its body on every side. It stops 0.12 units
 // short of the next segment's glow, so no segment's light falls on its neighbours' rows.
@@ -149,6 +150,15 @@ juce::Rectangle<float> LevelMeter::getFaceArea() const noexcept
         .transformedBy (meterToDesign());
 }
 
+juce::Rectangle<int> LevelMeter::getLiveArea() const noexcept
+{
+    // The face, from the clip lamp's glow above it, with a unit around for antialiasing.
+    return getFaceArea()
+        .withTop (placement.faceTopCentre.y + lampGlow.getY())
+        .expanded (1.0f)
+        .getSmallestIntegerContainer();
+}
+
 bool LevelMeter::paint (juce::Graphics& g) const
 {
     const auto s = LayerCache::scaleOf (g);
@@ -240,7 +250,7 @@ void LevelMeter::drawMarkers (juce::Graphics& g, const meter::StereoChannels& ch
 
     if (channels[0].clipTime > 0.0f || channels[1].clipTime > 0.0f)
     {
-        fillRounded (g, { -3.65f, -4.05f, 7.3f, 2.7f }, 0.7f, juce::Colour (0xffff6a5f).withAlpha (0.18f));
+        fillRounded (g, lampGlow, 0.7f, juce::Colour (0xffff6a5f).withAlpha (0.18f));
         fillRounded (g, { -3.0f, -3.4f, 6.0f, 1.4f }, 0.45f, juce::Colour (0xffff8b7e));
     }
 }

@@ -38,6 +38,9 @@ public:
     const Placement& getPlacement() const noexcept { return placement; }
     juce::Rectangle<float> getFaceArea() const noexcept;
 
+    // Every pixel a change of level, peak or lamp can touch (design units): what a tick repaints.
+    juce::Rectangle<int> getLiveArea() const noexcept;
+
     // Renders the face and the lit channels for this physical scale, unless that is held.
     void prepare (float physicalScale);
 

@@ -40,7 +40,6 @@ public:
     void advanceMeters (const std::array<float, 4>& peaks, double elapsedSeconds) noexcept;
 
     // The area to repaint after advancing the meters: both meters and the output-gain knob.
-    static juce::Rectangle<int> meterRepaintArea() { return layout::meterArea; }
 
     PanelBackground background;
     LevelMeter inputMeter, outputMeter;

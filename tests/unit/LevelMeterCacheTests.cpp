@@ -100,3 +100,47 @@ TEST (LevelMeterCache, ThePicturesAreRenderedOutsidePaintAndOnlyForTheScaleAsked
     paintMeterArea (meter, 1.5f, [&] (juce::Graphics& g) { held = meter.paint (g); });
     EXPECT_FALSE (held) << "a scale the pictures were not made for";
 }
+
+// A tick repaints only each meter's live area: whatever a level, a peak or the lamp changes must
+// lie inside it, or a falling meter would leave lit pixels behind.
+TEST (LevelMeterCache, ALevelChangesNoPixelOutsideTheLiveArea)
+{
+    const juce::Rectangle<int> around{ 300, 330, 200, 120 }; // both meters, the knob and the trim
+
+    const auto paintAround = [&] (const LevelMeter& meter, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) around.getRight() * scale),
+                           juce::roundToInt ((float) around.getBottom() * scale), true,
+                           juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (kelvo::palette::panelMiddle);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        meter.paint (g);
+        return image;
+    };
+
+    for (const auto& placement : { LevelMeter::inputPlacement, LevelMeter::outputPlacement })
+        for (const auto scale : { 1.0f, 1.2f, 2.0f })
+            for (const auto& c : levelCases)
+            {
+                const LevelMeter resting (placement, look().monoRegular);
+                LevelMeter meter (placement, look().monoRegular);
+                meter.advance (c.left, c.right, 1.0f / 60.0f);
+                for (auto t = 0.0f; t < c.silenceAfter; t += 1.0f / 60.0f)
+                    meter.advance (0.0f, 0.0f, 1.0f / 60.0f);
+
+                const auto before = paintAround (resting, scale), after = paintAround (meter, scale);
+                const auto live = (meter.getLiveArea().toFloat() * scale).getSmallestIntegerContainer();
+                const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly),
+                    b (after, juce::Image::BitmapData::readOnly);
+                int outside = 0;
+
+                for (int y = 0; y < before.getHeight(); ++y)
+                    for (int x = 0; x < before.getWidth(); ++x)
+                        if (a.getPixelColour (x, y) != b.getPixelColour (x, y) && !live.contains (x, y))
+                            ++outside;
+
+                EXPECT_EQ (outside, 0)
+                    << c.name << " at scale " << scale << (placement.labelsRight ? ", input" : ", output");
+            }
+}
