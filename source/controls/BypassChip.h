@@ -28,7 +28,8 @@ public:
 private:
     void flip();
 
-    kelvo::LookAndFeel& lookAndFeel;
+    // The look it was made for; the chip draws with the shared routines alone.
+    [[maybe_unused]] kelvo::LookAndFeel& lookAndFeel;
     bool bypassed = false;
     std::unique_ptr<juce::ParameterAttachment> attachment;
 

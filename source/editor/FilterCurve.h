@@ -78,7 +78,8 @@ private:
     void paintLayer (juce::Graphics& g, int layer) const;
 
     DelayProcessor& processor;
-    const kelvo::LookAndFeel* look;
+    // The editor's look; the screen draws with the shared screen painters and palette alone.
+    [[maybe_unused]] const kelvo::LookAndFeel* look;
     float shownFrequency = 0.0f;
     const std::atomic<float>* filterHz;
     const std::atomic<float>* filterRes;
