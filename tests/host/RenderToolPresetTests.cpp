@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using kelvo::test::ToolRun;
@@ -198,7 +200,12 @@ TEST_F (RenderToolPresets, PresetThatHungTheParserFailsAtOnceAndStaysListed)
 
     const auto listed = kelvo::test::runRenderTool ({ "--list-presets" }, bounded);
     EXPECT_EQ (listed.exitCode, 0) << listed.output;
-    EXPECT_TRUE (listed.output.startsWith ("Hang ")) << listed.output;
+    // Among the factory presets, when the machine has them installed.
+    const auto lines = juce::StringArray::fromLines (listed.output);
+    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(),
+                              [] (const juce::String& line)
+                              { return line.startsWith ("Hang ") && line.trimEnd().endsWith (" user"); }))
+        << listed.output;
 
     for (const auto& preset : { broken.getFullPathName(), juce::String ("Hang") })
     {
