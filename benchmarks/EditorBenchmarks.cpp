@@ -162,25 +162,40 @@ void pumpMessages (double milliseconds)
             juce::Thread::sleep (1);
 }
 
-// An open editor with no audio and no mouse: what it repaints over two seconds, per second,
-// against the visualizer's area (which it redraws on every display refresh).
-void EditorAtRest (benchmark::State& state)
+// Whether a window can be opened; when not, the benchmark is marked as skipped.
+bool windowsCanOpen (benchmark::State& state)
 {
     if (std::getenv ("DISPLAY") == nullptr)
     {
         state.SkipWithError ("needs a display (run under xvfb-run)");
-        return;
+        return false;
     }
 
     // Without a window manager the first window otherwise dies of a BadAtom error.
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    return true;
+}
+
+// Puts a host window on screen and waits out its first paints and the controls' opening
+// animations.
+void show (juce::Component& window)
+{
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (1000);
+}
+
+// An open editor with no audio and no mouse: what it repaints over two seconds, per second,
+// against the visualizer's area (which it redraws on every display refresh).
+void EditorAtRest (benchmark::State& state)
+{
+    if (!windowsCanOpen (state))
+        return;
 
     DelayProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     RecordingWindow window (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    pumpMessages (1000); // shown, first paints and the controls' opening animations done
+    show (window);
 
     const auto scale = (float) editor->getWidth() / (float) layout::designWidth;
     const auto visualizer = layout::visualizer.toFloat() * scale;
@@ -292,21 +307,14 @@ private:
 // and that share at a display's 60 refreshes a second.
 void EditorWithAudio (benchmark::State& state)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-    {
-        state.SkipWithError ("needs a display (run under xvfb-run)");
+    if (!windowsCanOpen (state))
         return;
-    }
-
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
     DelayProcessor processor;
     const RealTimeAudio audio (processor);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     PaintTimingWindow window (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    pumpMessages (1000);
+    show (window);
 
     constexpr double seconds = 5.0;
     double share = 0.0;

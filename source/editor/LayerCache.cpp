@@ -3,7 +3,6 @@
 #include "editor/OpaqueRows.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 LayerCache::LayerCache (juce::Rectangle<float> layerArea, Render renderLayer)

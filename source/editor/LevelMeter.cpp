@@ -185,12 +185,12 @@ bool LevelMeter::paint (juce::Graphics& g) const
     return held;
 }
 
-bool LevelMeter::drawLitFromCache (juce::Graphics& g, size_t channel) const
+void LevelMeter::drawLitFromCache (juce::Graphics& g, size_t channel) const
 {
     const auto& cache = litCaches[channel];
     const auto lit = litSegments (channels[channel].level);
     if (lit == 0)
-        return cache.holds (LayerCache::scaleOf (g));
+        return;
 
     // The rows wholly below the top lit segment's glow come from the picture: they hold nothing of
     // the unlit segment above. The row that glow starts inside, if any, is drawn as vectors.
@@ -200,8 +200,7 @@ bool LevelMeter::drawLitFromCache (juce::Graphics& g, size_t channel) const
     const auto firstWholeRow = (int) std::ceil (glowTop);
     const auto bounds = cache.getPixelBounds();
 
-    if (!cache.drawPart (g, bounds.withTop (firstWholeRow)))
-        return false;
+    cache.drawPart (g, bounds.withTop (firstWholeRow));
 
     if ((float) firstWholeRow > glowTop)
     {
@@ -213,7 +212,6 @@ bool LevelMeter::drawLitFromCache (juce::Graphics& g, size_t channel) const
         g.addTransform (meterToDesign());
         drawLitSegment (g, channelLeft[channel], top, segmentColour (lit - 1, kelvo::palette::gainBlue));
     }
-    return true;
 }
 
 void LevelMeter::drawFace (juce::Graphics& g, bool labelsRight, const juce::Typeface::Ptr& labelTypeface)

@@ -60,8 +60,8 @@ private:
     juce::AffineTransform meterToDesign() const noexcept;
     LayerCache makeLitCache (size_t channel);
 
-    // The lit segments of one channel from the cached picture; false when it is not held.
-    bool drawLitFromCache (juce::Graphics&, size_t channel) const;
+    // The lit segments of one channel from the cached picture, which must be held.
+    void drawLitFromCache (juce::Graphics&, size_t channel) const;
 
     Placement placement;
     juce::Typeface::Ptr typeface;

@@ -39,8 +39,6 @@ public:
     // elapsed seconds as measured (clamped here).
     void advanceMeters (const std::array<float, 4>& peaks, double elapsedSeconds) noexcept;
 
-    // The area to repaint after advancing the meters: both meters and the output-gain knob.
-
     PanelBackground background;
     LevelMeter inputMeter, outputMeter;
 
